@@ -1,0 +1,44 @@
+# One warning list for every target, and the helper that registers a GoogleTest executable.
+include_guard()
+
+function(vorel_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wnon-virtual-dtor
+    -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference
+    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  if(VOREL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# vorel_add_test(NAME source...): a test executable linked with the support library, GoogleTest
+# and the shared test helpers; its cases are registered with CTest one by one.
+function(vorel_add_test name)
+  if(NOT VOREL_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE vorel_support vorel_testing GTest::gtest_main GTest::gmock)
+  vorel_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VORELHAL_DEVICE=")
+endfunction()
+
+if(VOREL_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  enable_testing()
+endif()
+
+# vorel_add_hal_test(NAME source...): a test of the exports that loads the real libVorelHAL.so
+# with dlopen (it does not link the library's objects, so nothing shadows the exports).
+function(vorel_add_hal_test name)
+  if(NOT VOREL_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE vorel_testing GTest::gtest_main GTest::gmock)
+  vorel_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VORELHAL_DEVICE=")
+endfunction()

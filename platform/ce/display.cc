@@ -1,0 +1,90 @@
+// The simulated display driver: one screen context; escape 8 answers whether an escape is
+// implemented, 0x1803 and 0x1804 set and read the power state when the driver has power control.
+#include "platform/ce/display.h"
+
+#include <string>
+
+#include "platform/ce/last_error.h"
+#include "runtime/byte_order.h"
+#include "platform/device/device.h"
+
+namespace ce {
+
+struct DeviceContext {};
+
+namespace {
+
+DeviceContext g_screen;
+constexpr uint32_t kPowerRecordSize = 12;
+constexpr uint32_t kPowerRecordVersion = 1;
+
+}  // namespace
+
+HDC GetDC(HWND window) {
+  bool fails = sim::BeginCall("GetDC", window == nullptr ? "screen" : "window");
+  if (fails || window != nullptr) {
+    SetLastError(fails ? kErrorGenFailure : kErrorInvalidParameter);
+    return nullptr;
+  }
+  return &g_screen;
+}
+
+int ReleaseDC(HWND, HDC context) {
+  sim::BeginCall("ReleaseDC", context == &g_screen ? "screen" : "unknown");
+  return context == &g_screen ? 1 : 0;
+}
+
+int ExtEscape(HDC context, int escape, int inputSize, const char* input, int outputSize,
+              char* output) {
+  std::string args = sim::HexArg(static_cast<uint32_t>(escape));
+  if (input != nullptr && inputSize >= 4) args += ", " + sim::HexArg(LoadLe32(input));
+  if (input != nullptr && inputSize >= 12) {
+    args += " " + std::to_string(LoadLe32(input + 4)) + " " + std::to_string(LoadLe32(input + 8));
+  }
+  if (sim::BeginCall("ExtEscape", args)) {
+    SetLastError(kErrorGenFailure);
+    return -1;
+  }
+  if (context != &g_screen) {
+    SetLastError(kErrorInvalidHandle);
+    return -1;
+  }
+  return sim::WithDevice([&](sim::DeviceState& device) -> int {
+    switch (escape) {
+      case kQueryEscSupport: {
+        if (input == nullptr || inputSize < 4) break;
+        uint32_t asked = LoadLe32(input);
+        if (asked == kQueryEscSupport) return 1;
+        if (asked == kSetPowerManagement || asked == kGetPowerManagement) {
+          return device.displayPowerControl ? 1 : 0;
+        }
+        return 0;
+      }
+      case kSetPowerManagement: {
+        if (!device.displayPowerControl) return 0;
+        if (input == nullptr || inputSize < static_cast<int>(kPowerRecordSize)) break;
+        uint32_t state = LoadLe32(input + 8);
+        if (LoadLe32(input) != kPowerRecordSize || LoadLe32(input + 4) != kPowerRecordVersion ||
+            state < sim::kDisplayOn || state > sim::kDisplayOff) {
+          break;
+        }
+        device.displayPower = state;
+        return 1;
+      }
+      case kGetPowerManagement: {
+        if (!device.displayPowerControl) return 0;
+        if (output == nullptr || outputSize < static_cast<int>(kPowerRecordSize)) break;
+        StoreLe32(output, kPowerRecordSize);
+        StoreLe32(output + 4, kPowerRecordVersion);
+        StoreLe32(output + 8, device.displayPower);
+        return 1;
+      }
+      default:
+        return 0;
+    }
+    SetLastError(kErrorInvalidParameter);
+    return -1;
+  });
+}
+
+}  // namespace ce

@@ -1,0 +1,12 @@
+// One last-error value per thread, as the platform keeps it.
+#include "platform/ce/last_error.h"
+
+namespace ce {
+namespace {
+thread_local DWORD t_lastError = kErrorSuccess;
+}
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD error) { t_lastError = error; }
+
+}  // namespace ce

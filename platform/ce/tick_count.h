@@ -1,0 +1,11 @@
+// The system tick count: milliseconds since an arbitrary start, wrapping at 32 bits.
+#pragma once
+
+#include "platform/ce/types.h"
+
+namespace ce {
+
+// The monotonic clock in milliseconds, or the test clock while a test has installed one.
+DWORD GetTickCount();
+
+}  // namespace ce

@@ -1,0 +1,43 @@
+// The simulated device's control API for tests and tools, apart from the device's own interfaces:
+// set any state, make the N-th call of a named platform function fail, read the journal of the
+// platform calls made, and replace the clock and the random source with test ones.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device/device_state.h"
+
+namespace sim {
+
+// A copy of the current state, and a change made under the device lock.
+DeviceState Snapshot();
+void Update(const std::function<void(DeviceState&)>& change);
+
+// Back to the state of the profile named by VORELHAL_DEVICE (or the defaults when it is unset or
+// empty), with an empty journal, no pending failures, the real clock and the system random source.
+void Reset();
+
+// Starts over from `state`, with an empty journal and no pending failures.
+void ResetTo(const DeviceState& state);
+
+// The `nth` call (1 = the next one) of the platform function `name` from now on fails.
+void FailCall(std::string_view name, int nth = 1);
+
+// Every platform call since the last reset, as "name(arguments)".
+std::vector<std::string> Journal();
+void ClearJournal();
+
+// The tick count under test control: it starts at `start` and moves only by AdvanceClock.
+void UseTestClock(uint32_t start);
+void AdvanceClock(uint32_t milliseconds);
+void UseRealClock();
+
+// Replaces the system random source with `draw` (for instance a seeded generator); an empty
+// function puts the system source back.
+void SetRandomSource(std::function<uint32_t()> draw);
+
+}  // namespace sim

@@ -1,0 +1,37 @@
+// The simulated device as the stand-ins see it: one state behind one lock, a journal of the
+// platform calls made, and failures that a test arranged for the N-th call of a named function.
+// The state starts from the profile named by VORELHAL_DEVICE, read on first use.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/device/device_state.h"
+
+namespace sim {
+
+// Records the call `name(args)` in the journal and tells whether a failure is due for it.
+bool BeginCall(std::string_view name, std::string_view args);
+
+// A journal argument written as 0x-prefixed upper-case hexadecimal.
+std::string HexArg(uint32_t value);
+
+// Runs `f` on the device state under the device lock and returns what it returns.
+std::recursive_mutex& DeviceMutex();
+DeviceState& DeviceStateLocked();
+template <class F>
+auto WithDevice(F&& f) {
+  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  return f(DeviceStateLocked());
+}
+
+// The test clock's reading, or nothing while the real clock is in force.
+std::optional<uint32_t> TestClockNow();
+
+// A draw from the random source a test installed; false while the system source is in force.
+bool DrawInstalledRandom(uint32_t& value);
+
+}  // namespace sim

@@ -1,0 +1,60 @@
+// The state of the simulated device: what its profile sets and what calls change. One value type,
+// so a profile, a test and the stand-ins all speak of the device in the same terms.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// A reading that comes from the host unless the profile gives it, or says there is none.
+template <class T>
+struct HostBacked {
+  enum class Source { kHost, kGiven, kNone };
+  Source source = Source::kHost;
+  T value{};
+};
+
+// Display power states of the driver's power record.
+inline constexpr uint32_t kDisplayOn = 1;
+inline constexpr uint32_t kDisplayStandby = 2;
+inline constexpr uint32_t kDisplaySuspend = 3;
+inline constexpr uint32_t kDisplayOff = 4;
+
+// A CID register, most significant byte (the manufacturer) first, last byte CRC-7 and end bit.
+using SdCid = std::array<uint8_t, 16>;
+// The simulated card: manufacturer 0x56, OEM "VH", product "SIM01", revision 1.0, serial 1,
+// made 2024-01.
+inline constexpr SdCid kDefaultSdCid = {0x56, 0x56, 0x48, 0x53, 0x49, 0x4D, 0x30, 0x31,
+                                        0x10, 0x00, 0x00, 0x00, 0x01, 0x01, 0x81, 0x93};
+
+struct DeviceState {
+  // Backlight level 0..9 of the platform library.
+  uint32_t backlightLevel = 5;
+  // Display power state (kDisplayOn..kDisplayOff) and whether the driver offers power control.
+  uint32_t displayPower = kDisplayOn;
+  bool displayPowerControl = true;
+  // USB controller: whether opening the device layer succeeds, its status word and function mode.
+  bool usbOpenSucceeds = true;
+  int32_t usbStatus = 0;
+  uint32_t usbFunctionMode = 0;
+  // The inserted SD card's CID; none when no card is inserted.
+  std::optional<SdCid> sdCid = kDefaultSdCid;
+  // Whether the system grants a suspend request.
+  bool suspendAllowed = true;
+  // Available virtual memory in bytes; the host's free memory unless the profile sets it.
+  HostBacked<uint32_t> memoryAvailVirtual;
+  // The hardware identifier of the kernel's get-UUID request; the host's machine id by default.
+  HostBacked<std::vector<uint8_t>> kernelUuid;
+  // The registry's HKLM\Ident\Desc text (UTF-8); the host's OS name by default.
+  HostBacked<std::string> registryIdentDesc;
+
+  // What the device has been through, for tests and tools to read.
+  bool usbDeviceOpen = false;
+  uint32_t suspendCount = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,99 @@
+#include "platform/device/profile.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/test_support.h"
+
+namespace {
+
+using sim::DeviceState;
+using sim::ParseProfile;
+
+TEST(DeviceProfile, EveryKeyIsRead) {
+  auto result = ParseProfile(
+      "# a device\n"
+      "backlight.level = 9\n"
+      "display.power = standby\n"
+      "display.power_control = no\n"
+      "usb.open = fail\n"
+      "usb.status = 3\n"
+      "usb.function_mode = 2\n"
+      "sd.cid = 035344414747434580DD1C1144011355\n"
+      "power.suspend = refuse\n"
+      "memory.avail_virtual = 1048575\n"
+      "kernel.uuid = 00112233\n"
+      "  registry.ident.desc =   Windows CE 4.20 \xE2\x80\x93 Navigator  \r\n",
+      "p");
+  EXPECT_TRUE(result.problems.empty()) << result.problems.front();
+  const DeviceState& s = result.state;
+  EXPECT_EQ(s.backlightLevel, 9u);
+  EXPECT_EQ(s.displayPower, sim::kDisplayStandby);
+  EXPECT_FALSE(s.displayPowerControl);
+  EXPECT_FALSE(s.usbOpenSucceeds);
+  EXPECT_EQ(s.usbStatus, 3);
+  EXPECT_EQ(s.usbFunctionMode, 2u);
+  ASSERT_TRUE(s.sdCid.has_value());
+  EXPECT_EQ((*s.sdCid)[0], 0x03);
+  EXPECT_EQ((*s.sdCid)[15], 0x55);
+  EXPECT_FALSE(s.suspendAllowed);
+  EXPECT_EQ(s.memoryAvailVirtual.value, 1048575u);
+  EXPECT_EQ(s.kernelUuid.value, (std::vector<uint8_t>{0x00, 0x11, 0x22, 0x33}));
+  EXPECT_EQ(s.registryIdentDesc.value, "Windows CE 4.20 \xE2\x80\x93 Navigator");
+}
+
+TEST(DeviceProfile, NoneRemovesWhatTheHostWouldGive) {
+  auto result = ParseProfile("sd.cid = none\nkernel.uuid=none\nregistry.ident.desc=none\n", "p");
+  EXPECT_TRUE(result.problems.empty());
+  EXPECT_FALSE(result.state.sdCid.has_value());
+  EXPECT_EQ(result.state.kernelUuid.source, sim::HostBacked<std::vector<uint8_t>>::Source::kNone);
+  EXPECT_EQ(result.state.registryIdentDesc.source, sim::HostBacked<std::string>::Source::kNone);
+}
+
+TEST(DeviceProfile, BadLinesAreReportedWithFileAndLineAndKeepTheDefault) {
+  struct Case {
+    const char* line;
+    const char* problem;
+  } cases[] = {
+      {"backlight.level = 10", "dev.txt:2: bad value '10' for backlight.level: expected a level 0..9"},
+      {"backlight.level = -1", "dev.txt:2: bad value '-1' for backlight.level: expected a level 0..9"},
+      {"display.power = dim", "dev.txt:2: bad value 'dim' for display.power: expected on, standby, suspend or off"},
+      {"usb.open = maybe", "dev.txt:2: bad value 'maybe' for usb.open: expected ok or fail"},
+      {"usb.status = 3x", "dev.txt:2: bad value '3x' for usb.status: expected a 32-bit integer"},
+      {"usb.status = 4294967296", "dev.txt:2: bad value '4294967296' for usb.status: expected a 32-bit integer"},
+      {"sd.cid = 0353", "dev.txt:2: bad value '0353' for sd.cid: expected 32 hexadecimal digits or none"},
+      {"sd.cid = 275048534431364730DA70EC5500F20", "dev.txt:2: bad value '275048534431364730DA70EC5500F20' for sd.cid: expected 32 hexadecimal digits or none"},
+      {"memory.avail_virtual = 4294967296", "dev.txt:2: bad value '4294967296' for memory.avail_virtual: expected a byte count 0..4294967295"},
+      {"kernel.uuid = zz", "dev.txt:2: bad value 'zz' for kernel.uuid: expected 1 to 256 hexadecimal bytes or none"},
+      {"registry.ident.desc = \xC0\xAF", "dev.txt:2: bad value '\xC0\xAF' for registry.ident.desc: expected UTF-8 text"},
+      {"backlight = 3", "dev.txt:2: unknown key 'backlight'"},
+      {"just words", "dev.txt:2: expected key = value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto result = ParseProfile(std::string("# header\n") + c.line + "\n", "dev.txt");
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0], c.problem);
+    DeviceState defaults;
+    EXPECT_EQ(result.state.backlightLevel, defaults.backlightLevel);
+    EXPECT_EQ(result.state.sdCid, defaults.sdCid);
+    EXPECT_EQ(result.state.usbStatus, defaults.usbStatus);
+  }
+}
+
+TEST(DeviceProfile, KernelUuidTakesUpTo256Bytes) {
+  std::string bytes256(512, 'a');
+  EXPECT_TRUE(ParseProfile("kernel.uuid = " + bytes256, "p").problems.empty());
+  EXPECT_EQ(ParseProfile("kernel.uuid = " + bytes256 + "aa", "p").problems.size(), 1u);
+}
+
+TEST(DeviceProfile, AnUnreadableFileIsOneProblem) {
+  auto result = sim::LoadProfileFile("/nonexistent/profile");
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_NE(result.problems[0].find("/nonexistent/profile"), std::string::npos);
+  TempFile file("usb.status = 3\n");
+  auto read = sim::LoadProfileFile(file.path());
+  EXPECT_TRUE(read.problems.empty());
+  EXPECT_EQ(read.state.usbStatus, 3);
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// DString storage, growth, tags, assignment, appending, substrings and hexadecimal text.
+// Every block is allocated zeroed with two spare bytes past its capacity, so even a block of
+// capacity 0 holds its NUL, and bytes written through At past the NUL read as defined zeros.
+#include "strings/dstring.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "runtime/byte_order.h"
+#include "runtime/fatal_report.h"
+
+int32_t g_defaultCodePage = 65001;
+
+namespace {
+
+constexpr int kHeaderSize = 8;
+constexpr int64_t kSpareBytes = 2;
+constexpr int64_t kMaxCapacity = 0x7FFFFFFF - kHeaderSize - kSpareBytes;
+char g_emptyText[1] = {'\0'};
+// Updated from any thread that owns a string; relaxed, as it only serves diagnostics.
+std::atomic<int32_t> g_bytesInUse{0};
+char g_negativeIndex[] = "Error DString n<0";
+
+char* Header(char* data) { return data - kHeaderSize; }
+
+// A zeroed block for `capacity` text bytes; the text pointer. Exhaustion is the allocation report.
+char* AllocateText(int64_t capacity) {
+  if (capacity > kMaxCapacity) CheckAllocation(nullptr, 1, 0x7FFFFFFF);
+  auto size = static_cast<size_t>(capacity + kHeaderSize + kSpareBytes);
+  auto* block = static_cast<char*>(::operator new(size, std::nothrow));
+  CheckAllocation(block, 1, static_cast<int32_t>(size));
+  std::memset(block, 0, size);
+  g_bytesInUse.fetch_add(static_cast<int32_t>(capacity), std::memory_order_relaxed);
+  return block + kHeaderSize;
+}
+
+void ReleaseText(char* data, uint32_t capacity) {
+  g_bytesInUse.fetch_sub(static_cast<int32_t>(capacity), std::memory_order_relaxed);
+  ::operator delete(Header(data));
+}
+
+bool PointsInto(const char* bytes, const char* data, uint32_t capacity) {
+  return data != nullptr && bytes >= data && bytes < data + capacity;
+}
+
+int32_t HexDigitsValue(const char* text, size_t length) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < length; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    uint32_t digit = (c >= '0' && c <= '9') ? c - '0' : static_cast<uint8_t>(c - 55);
+    value = (value << 4) | digit;
+  }
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+int32_t DStringBytesInUse() { return g_bytesInUse.load(std::memory_order_relaxed); }
+
+DString::DString(const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  auto length = static_cast<int32_t>(std::strlen(text));
+  Reserve(length, true);
+  std::memcpy(data_, text, static_cast<size_t>(length) + 1);
+}
+
+DString::DString(const DString& other) {
+  if (other.IsEmpty()) return;
+  int32_t length = other.Length();
+  Reserve(length, true);
+  std::memcpy(data_, other.data_, static_cast<size_t>(length) + 1);
+  SetCodePage(other.CodePage());
+}
+
+DString::DString(DString&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
+
+DString& DString::operator=(const DString& other) {
+  Assign(other);
+  return *this;
+}
+
+DString& DString::operator=(DString&& other) noexcept {
+  if (this != &other) {
+    Free();
+    data_ = other.data_;
+    other.data_ = nullptr;
+  }
+  return *this;
+}
+
+DString::~DString() { Free(); }
+
+void DString::Free() {
+  if (data_ == nullptr) return;
+  ReleaseText(data_, Capacity());
+  data_ = nullptr;
+}
+
+uint32_t DString::Capacity() const { return data_ == nullptr ? 0 : LoadLe32(Header(data_)); }
+
+void DString::StoreCapacity(uint32_t capacity) { StoreLe32(Header(data_), capacity); }
+
+void DString::Reserve(int32_t n, bool slack) {
+  if (n < 0) return;
+  int64_t needed = static_cast<int64_t>(n) + (slack ? 2 : 0);
+  if (data_ == nullptr) {
+    int64_t capacity = needed + (slack ? 13 : 0);
+    data_ = AllocateText(capacity);
+    StoreCapacity(static_cast<uint32_t>(capacity));
+    StoreLe16(Header(data_) + 4, static_cast<uint16_t>(g_defaultCodePage));
+    StoreLe16(Header(data_) + 6, 1);
+    return;
+  }
+  uint32_t oldCapacity = Capacity();
+  if (oldCapacity >= needed) return;
+  int64_t capacity = slack ? (3 * needed) / 2 + 11 : needed;
+  char* grown = AllocateText(capacity);
+  // The header's tag and decimals move with the text.
+  std::memcpy(Header(grown), Header(data_), kHeaderSize + static_cast<size_t>(oldCapacity));
+  ReleaseText(data_, oldCapacity);
+  data_ = grown;
+  StoreCapacity(static_cast<uint32_t>(capacity));
+}
+
+char* DString::GetBuffer(int32_t n) {
+  Reserve(n > INT32_MAX - 2 ? INT32_MAX : n + 2, false);
+  return data_;
+}
+
+char* DString::At(int32_t index) {
+  if (index < 0) throw static_cast<char*>(g_negativeIndex);
+  Reserve(index == INT32_MAX ? index : index + 1, true);
+  return data_ + index;
+}
+
+int32_t DString::Length() const {
+  return data_ == nullptr ? 0 : static_cast<int32_t>(std::strlen(data_));
+}
+
+const char* DString::Text() const { return data_ == nullptr ? g_emptyText : data_; }
+
+bool DString::IsEmpty() const { return data_ == nullptr || *data_ == '\0'; }
+
+void DString::Empty() {
+  if (data_ != nullptr) *data_ = '\0';
+}
+
+int32_t DString::CodePage() const {
+  uint16_t tag = data_ == nullptr ? 0 : LoadLe16(Header(data_) + 4);
+  return tag == 0 ? g_defaultCodePage : tag;
+}
+
+void DString::SetCodePage(int32_t cp) {
+  if (data_ == nullptr) Reserve(1, true);
+  if (cp < 0 || cp == 2) cp = g_defaultCodePage;
+  StoreLe16(Header(data_) + 4, static_cast<uint16_t>(cp));
+}
+
+int32_t DString::Decimals() const {
+  return data_ == nullptr ? 1 : static_cast<int16_t>(LoadLe16(Header(data_) + 6));
+}
+
+void DString::SetDecimals(int32_t n) {
+  Reserve(1, true);
+  StoreLe16(Header(data_) + 6, static_cast<uint16_t>(n));
+}
+
+void DString::AssignText(const char* text) {
+  if (text == nullptr || *text == '\0') {
+    Empty();
+    return;
+  }
+  // Reserve may move the block, so a text inside this string is read before it does.
+  std::string copy(text);
+  Reserve(static_cast<int32_t>(copy.size()) + 1, false);
+  std::memcpy(data_, copy.c_str(), copy.size() + 1);
+}
+
+void DString::Assign(const DString& other) {
+  if (this == &other) return;
+  if (!other.IsEmpty()) {
+    int32_t length = other.Length();
+    Reserve(length + 1, false);
+    std::memcpy(data_, other.data_, static_cast<size_t>(length) + 1);
+  } else {
+    Empty();
+  }
+  SetCodePage(other.CodePage());
+}
+
+void DString::AppendBytes(const char* bytes, int32_t length) {
+  int32_t oldLength = Length();
+  if (PointsInto(bytes, data_, Capacity())) {
+    std::string copy(bytes, static_cast<size_t>(length));
+    Reserve(oldLength + length, true);
+    std::memcpy(data_ + oldLength, copy.data(), copy.size());
+  } else {
+    Reserve(oldLength + length, true);
+    std::memcpy(data_ + oldLength, bytes, static_cast<size_t>(length));
+  }
+  data_[oldLength + length] = '\0';
+}
+
+void DString::AppendText(const char* text) {
+  if (text == nullptr) return;
+  AppendBytes(text, static_cast<int32_t>(std::strlen(text)));
+}
+
+void DString::Append(const DString& other) {
+  if (IsEmpty()) SetCodePage(other.CodePage());
+  AppendBytes(other.Text(), other.Length());
+}
+
+void DString::AppendChar(char c) {
+  int32_t length = Length();
+  Reserve(length + 2, true);
+  if (c == '\0') return;
+  data_[length] = c;
+  data_[length + 1] = '\0';
+}
+
+void DString::AppendInt(int32_t value) {
+  char digits[16];
+  int count = std::snprintf(digits, sizeof digits, "%d", value);
+  int32_t length = Length();
+  Reserve(length + count + 1, true);
+  std::memcpy(data_ + length, digits, static_cast<size_t>(count) + 1);
+}
+
+int32_t DString::Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list measure;
+  va_copy(measure, args);
+  int result = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (result < 0) {
+    va_end(args);
+    return result;
+  }
+  std::string output(static_cast<size_t>(result) + 1, '\0');
+  std::vsnprintf(output.data(), output.size(), format, args);
+  va_end(args);
+  Reserve(result, true);
+  std::memcpy(data_, output.data(), output.size());
+  return result;
+}
+
+DString DString::Sub(int32_t start, int32_t end) const {
+  int32_t length = Length();
+  if (data_ == nullptr || start < 0 || start > length || end < start) return DString();
+  return Mid(start, std::min(end, length) - start);
+}
+
+DString DString::Mid(int32_t start, int32_t count) const {
+  int32_t length = Length();
+  start = std::clamp(start, 0, length);
+  count = std::clamp(count, 0, length - start);
+  DString result;
+  if (count == 0) return result;
+  result.Reserve(count, true);
+  std::memcpy(result.data_, data_ + start, static_cast<size_t>(count));
+  result.data_[count] = '\0';
+  result.SetCodePage(CodePage());
+  return result;
+}
+
+void DString::ToHex(int32_t n) {
+  if (n <= 0) {
+    if (n == 0) *At(0) = '\0';
+    return;
+  }
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  At(n > (INT32_MAX - 1) / 2 ? INT32_MAX : 2 * n);
+  // From the end backwards, so each byte is read before its digits overwrite it.
+  for (int32_t i = n - 1; i >= 0; --i) {
+    auto byte = static_cast<unsigned char>(data_[i]);
+    data_[2 * i] = kDigits[byte >> 4];
+    data_[2 * i + 1] = kDigits[byte & 15];
+  }
+  data_[2 * n] = '\0';
+}
+
+bool DString::FromHex(int32_t& count) {
+  int32_t length = Length();
+  if (length % 2 != 0) return false;
+  count = length / 2;
+  for (int32_t i = 0; i < count; ++i) {
+    data_[i] = static_cast<char>(HexDigitsValue(data_ + 2 * i, 2));
+  }
+  if (data_ != nullptr) data_[count] = '\0';
+  return true;
+}
+
+int32_t DString::HexValue() const {
+  const char* text = Text();
+  size_t length = std::strlen(text);
+  if (length > 2 && text[0] == '0' && text[1] == 'x') {
+    text += 2;
+    length -= 2;
+  }
+  return HexDigitsValue(text, length);
+}

@@ -1,0 +1,18 @@
+#include "testing/hal_test.h"
+
+void HalTest::SetUp() {
+  DeviceTest::SetUp();
+  Reload();
+}
+
+void HalTest::TearDown() {
+  hal_.reset();
+  DeviceTest::TearDown();
+}
+
+void HalTest::Reload() {
+  hal_.reset();
+  hal_ = std::make_unique<HalLibrary>();
+  std::string error;
+  ASSERT_TRUE(hal_->Open(VORELHAL_LIBRARY, error)) << error;
+}

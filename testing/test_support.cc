@@ -1,0 +1,41 @@
+#include "testing/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/device/control.h"
+
+std::string SharedDataPath(std::string_view relative) {
+  return std::string(VOREL_SHARED_DATA) + "/" + std::string(relative);
+}
+
+std::string ReadFileOrFail(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file.good()) << "cannot read " << path;
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+TempFile::TempFile(std::string_view content) {
+  char name[] = "/tmp/vorelhal-test-XXXXXX";
+  int fd = mkstemp(name);
+  EXPECT_GE(fd, 0);
+  path_ = name;
+  if (fd >= 0) {
+    EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    close(fd);
+  }
+}
+
+TempFile::~TempFile() { unlink(path_.c_str()); }
+
+void DeviceTest::SetUp() {
+  unsetenv("VORELHAL_DEVICE");
+  sim::Reset();
+}
+
+void DeviceTest::TearDown() { sim::Reset(); }

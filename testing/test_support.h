@@ -1,0 +1,34 @@
+// Small helpers the tests share: the shared data folder, temporary files, and a fixture that
+// starts every test from the simulated device's defaults.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+// A path inside ../shared/data of the source tree.
+std::string SharedDataPath(std::string_view relative);
+
+// The whole content of a file; fails the test when it cannot be read.
+std::string ReadFileOrFail(const std::string& path);
+
+// A file with `content` that is removed when the object goes.
+class TempFile {
+ public:
+  explicit TempFile(std::string_view content);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Every test starts from the default device, an empty journal and the real clock.
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};

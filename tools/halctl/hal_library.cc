@@ -1,0 +1,38 @@
+#include "tools/halctl/hal_library.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+HalLibrary::~HalLibrary() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+bool HalLibrary::Open(const std::string& path, std::string& error) {
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* message = dlerror();
+    error = message != nullptr ? message : "unknown loader error";
+    return false;
+  }
+  return true;
+}
+
+void* HalLibrary::Symbol(const char* name) const {
+  void* symbol = dlsym(handle_, name);
+  if (symbol == nullptr) throw ExportMissing{std::string("the library has no export ") + name};
+  return symbol;
+}
+
+std::string DefaultLibraryPath() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    for (const char* relative : {"../lib/libVorelHAL.so", "libVorelHAL.so"}) {
+      std::filesystem::path candidate = self.parent_path() / relative;
+      if (std::filesystem::exists(candidate, error)) return candidate.lexically_normal().string();
+    }
+  }
+  return "libVorelHAL.so";
+}

@@ -1,0 +1,34 @@
+// The HAL as halctl reaches it: libVorelHAL.so opened with dlopen and its exports resolved by
+// their undecorated names, exactly as an application does.
+#pragma once
+
+#include <string>
+
+class HalLibrary {
+ public:
+  HalLibrary() = default;
+  HalLibrary(const HalLibrary&) = delete;
+  HalLibrary& operator=(const HalLibrary&) = delete;
+  ~HalLibrary();
+
+  // Opens the library at `path`; false with the loader's message in `error`.
+  bool Open(const std::string& path, std::string& error);
+
+  // The export `name` as a function of type `Function`; throws ExportMissing when absent.
+  template <class Function>
+  Function* Get(const char* name) const {
+    return reinterpret_cast<Function*>(Symbol(name));
+  }
+
+  struct ExportMissing {
+    std::string message;
+  };
+
+ private:
+  void* Symbol(const char* name) const;
+  void* handle_ = nullptr;
+};
+
+// The library beside the running halctl (lib/ next to its bin/, or its own folder), else the
+// name alone for the system's search.
+std::string DefaultLibraryPath();
