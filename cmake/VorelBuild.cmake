@@ -42,3 +42,21 @@ function(vorel_add_hal_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VORELHAL_DEVICE=")
 endfunction()
+
+# vorel_add_fuzzer(NAME source...): a libFuzzer target over the support library; its seed corpus
+# is fuzz/corpus/NAME/ (scripts/fuzz runs every target briefly).
+function(vorel_add_fuzzer name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE vorel_support)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  vorel_warnings(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+endfunction()
+
+# vorel_add_benchmark(NAME source...): a Google Benchmark executable; scripts/bench runs them all.
+# Benchmarks are named workload/case/implementation ("ours" for this library).
+function(vorel_add_benchmark name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE vorel_support benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/benchmarks)
+endfunction()
