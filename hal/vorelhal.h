@@ -68,6 +68,10 @@ VORELHAL_API uint32_t HAL_FreeMemory(void);
 /* The SD card's CID as 32 upper-case hexadecimal digits, most significant byte first, with its
    CRC-7 and end bit; the buffer needs 33 bytes. False and the empty text without a card. */
 VORELHAL_API HAL_BOOL HAL_GetSDCID(char* out);
+/* The operating system's version text in UTF-8 (registry value HKLM\Ident\Desc). False, and the
+   buffer untouched, when the value cannot be read. The buffer is not bounded: it must hold the
+   text, which the system keeps short. */
+VORELHAL_API HAL_BOOL HAL_GetOSVersion(char* out);
 
 /* ---- Features this device does not have: fixed results, arguments ignored ---- */
 VORELHAL_API HAL_BOOL HAL_GetAutoBrightness(void);
