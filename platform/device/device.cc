@@ -35,8 +35,13 @@ DeviceState StateFromEnvironment() {
   return profile.state;
 }
 
-Device& TheDevice() {
-  static Device* device = new Device{StateFromEnvironment(), {}, {}, {}, {}};
+// The device is built on first use from the profile; `built` (when given) tells whether this call
+// built it.
+Device& TheDevice(bool* built = nullptr) {
+  static Device* device = [built] {
+    if (built != nullptr) *built = true;
+    return new Device{StateFromEnvironment(), {}, {}, {}, {}};
+  }();
   return *device;
 }
 
@@ -108,7 +113,10 @@ void ResetTo(const DeviceState& state) {
 
 void Reset() {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  ResetTo(StateFromEnvironment());
+  bool built = false;
+  TheDevice(&built);
+  // A device built just now has read the profile already (and reported its problems once).
+  if (!built) ResetTo(StateFromEnvironment());
   TheDevice().testClock.reset();
   TheDevice().randomSource = nullptr;
 }
