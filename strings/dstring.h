@@ -84,6 +84,61 @@ class DString {
   // characters); any non-digit character counts as its code minus 55, kept to 8 bits.
   int32_t HexValue() const;
 
+  // ---- Comparison and search ----
+  // Results are -1, 0 or 1; bytes compare unsigned. How empty sides order is fixed per operation
+  // and is not a sort order (an empty string can come out "after" a non-empty text).
+  // Compare: a non-empty text against an empty string gives -1; a null or empty text gives 1 against
+  // a non-empty string and 0 against an empty one.
+  int32_t Compare(const char* text) const;
+  // The first n bytes (n < 0: the text's length, so an empty text is a prefix of any non-empty
+  // string). A null text: 0 for an empty string, 1 otherwise; any other text against an empty
+  // string gives 1.
+  int32_t CompareN(const char* text, int32_t n) const;
+  // ASCII letters compared as lower case, whatever the locale. A null text: 0 for an empty string,
+  // 1 otherwise; an empty string against a non-empty text gives 1.
+  int32_t CompareNoCase(const char* text) const;
+  bool Equals(const char* text) const { return Compare(text) == 0; }
+  bool Equals(const DString& other) const { return Compare(other.Text()) == 0; }
+  bool Less(const char* text) const { return Compare(text) < 0; }
+  bool Less(const DString& other) const { return Compare(other.Text()) < 0; }
+  bool Greater(const char* text) const { return Compare(text) > 0; }
+  bool Greater(const DString& other) const { return Compare(other.Text()) > 0; }
+
+  // Searches give byte positions, -1 when nothing is found; a string without storage finds
+  // nothing. A null needle counts as empty (found at the start of the search). A start outside
+  // 0..length finds nothing.
+  // The first c at or after `start`; a NUL finds the terminator.
+  int32_t FindCharFrom(int32_t start, char c) const;
+  int32_t Find(const char* needle) const;
+  // The last occurrence (an empty needle is found at the length).
+  int32_t FindLast(const char* needle) const;
+  // The first c among the first n bytes of the block, bytes after the NUL included; n is cut to
+  // the capacity.
+  int32_t FindByte(char c, int32_t n) const;
+  // The first p where the `length` bytes of `sequence` lie wholly within the first n bytes of the
+  // block (n cut to the capacity).
+  int32_t FindBytes(const void* sequence, int32_t length, int32_t n) const;
+  // The first match at or after `start`. The string's bytes (never the needle's, which callers pass
+  // upper-cased and simplified) are simplified with the punctuation-to-space letter rules of the
+  // string's code page when `ignoreAccents`, then ASCII upper-cased when `ignoreCase`. A whole-word
+  // match has no word character right before or after it.
+  int32_t FindEx(const char* needle, int32_t start, bool wholeWord, bool ignoreCase,
+                 bool ignoreAccents) const;
+  // ASCII letters, digits and '_'.
+  static bool IsWordChar(char c);
+  // The last c of the text. Without storage a NUL gives 0 and any other byte -1; with storage the
+  // terminator is not found.
+  int32_t FindLastChar(char c) const;
+  // The last c at or before `start` (a start past the last byte means the last byte). A negative
+  // start is returned as it is; without storage -1.
+  int32_t FindLastCharFrom(int32_t start, char c) const;
+  // The first position at or after `start` holding any byte of the NUL-terminated set.
+  int32_t FindAnyFrom(int32_t start, const char* set) const;
+  int32_t CountChar(char c) const;
+  // The last '(' and the first ')' after it (the innermost pair of the last group); with no '('
+  // at all, open is -1 and close the first ')'. False, and both left alone, when no ')' follows.
+  bool FindParens(int32_t& open, int32_t& close) const;
+
  private:
   // Copies `length` bytes to the end of the text; `bytes` may point into this string.
   void AppendBytes(const char* bytes, int32_t length);
