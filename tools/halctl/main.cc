@@ -18,7 +18,11 @@ bool ParseInt(std::string_view text, long long& value) {
 
 namespace {
 
-std::vector<Command> AllCommands() { return DeviceCommands(); }
+std::vector<Command> AllCommands() {
+  std::vector<Command> commands = DeviceCommands();
+  for (const Command& command : IdentityCommands()) commands.push_back(command);
+  return commands;
+}
 
 void PrintHelp(std::ostream& out) {
   out << "usage: halctl [--lib PATH] [--device FILE] COMMAND [ARGS...]\n"
