@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -46,17 +47,6 @@ void ReleaseText(char* data, uint32_t capacity) {
 
 bool PointsInto(const char* bytes, const char* data, uint32_t capacity) {
   return data != nullptr && bytes >= data && bytes < data + capacity;
-}
-
-int32_t HexDigitsValue(const char* text, size_t length) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < length; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    uint32_t digit = (c >= '0' && c <= '9') ? c - '0' : static_cast<uint8_t>(c - 55);
-    value = (value << 4) | digit;
-  }
-  return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -217,20 +207,23 @@ void DString::Append(const DString& other) {
   AppendBytes(other.Text(), other.Length());
 }
 
-void DString::AppendChar(char c) {
+DString& DString::AppendChar(char c) {
   int32_t length = Length();
   Reserve(length + 2, true);
-  if (c == '\0') return;
+  if (c == '\0') return *this;
   data_[length] = c;
   data_[length + 1] = '\0';
+  return *this;
 }
 
-void DString::AppendInt(int32_t value) {
-  char digits[16];
-  int count = std::snprintf(digits, sizeof digits, "%d", value);
+DString& DString::AppendInt(int32_t value) {
+  char digits[12];
+  auto count = static_cast<int32_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
   int32_t length = Length();
   Reserve(length + count + 1, true);
-  std::memcpy(data_ + length, digits, static_cast<size_t>(count) + 1);
+  std::memcpy(data_ + length, digits, static_cast<size_t>(count));
+  data_[length + count] = '\0';
+  return *this;
 }
 
 int32_t DString::Printf(const char* format, ...) {
@@ -292,7 +285,7 @@ bool DString::FromHex(int32_t& count) {
   if (length % 2 != 0) return false;
   count = length / 2;
   for (int32_t i = 0; i < count; ++i) {
-    data_[i] = static_cast<char>(HexDigitsValue(data_ + 2 * i, 2));
+    data_[i] = static_cast<char>(HexToInt(data_ + 2 * i, 2));
   }
   if (data_ != nullptr) data_[count] = '\0';
   return true;
@@ -305,5 +298,5 @@ int32_t DString::HexValue() const {
     text += 2;
     length -= 2;
   }
-  return HexDigitsValue(text, length);
+  return HexToInt(text, static_cast<int32_t>(length));
 }
