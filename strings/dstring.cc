@@ -51,6 +51,21 @@ bool PointsInto(const char* bytes, const char* data, uint32_t capacity) {
 
 }  // namespace
 
+// The digit loop of HexValue, shared with the number readers.
+int32_t HexCharValue(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  if (byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - 'a' + 'A');
+  return (byte >= '0' && byte <= '9') ? byte - '0' : static_cast<uint8_t>(byte - 55);
+}
+
+int32_t HexToInt(const char* chars, int32_t n) {
+  uint32_t value = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    value = (value << 4) | static_cast<uint32_t>(HexCharValue(chars[i]));
+  }
+  return static_cast<int32_t>(value);
+}
+
 int32_t DStringBytesInUse() { return g_bytesInUse.load(std::memory_order_relaxed); }
 
 DString::DString(const char* text) {
