@@ -1,10 +1,9 @@
-// Clearing secrets: key material and plaintext working copies are overwritten before their
-// memory is released or goes out of scope, in a way the compiler may not drop as a dead store.
+// Overwrites secrets (keys, schedules, digest state) with zeros in a way the compiler may not drop
+// as a dead store, before their storage is released or reused.
 #pragma once
 
-#include <cstddef>
 #include <cstring>
 
-inline void SecureWipe(void* bytes, std::size_t count) {
-  explicit_bzero(bytes, count);
+inline void SecureWipe(void* at, size_t size) {
+  if (at != nullptr) explicit_bzero(at, size);
 }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "crypto/cbc_mode.h"
 #include "crypto/secure_wipe.h"
 #include "crypto/twofish_tables.h"
 #include "runtime/byte_order.h"
@@ -213,33 +214,14 @@ void TwoFishDecryptBlock(const TwoFishContext& context, uint8_t block[kTwoFishBl
 
 bool TwoFishEncryptCbc(const TwoFishContext& context, uint8_t* data, int32_t length) {
   if (!IsWholeBlocks(length) || context.keyLength < 1) return false;
-  Words chain;
-  LoadWords(chain, context.chainingVector);
-  for (int32_t at = 0; at < length; at += kTwoFishBlockSize) {
-    Words plain;
-    LoadWords(plain, data + at);
-    for (int i = 0; i < 4; ++i) chain[i] ^= plain[i];
-    Encipher(context, chain);
-    StoreWords(data + at, chain);
-  }
+  EncipherCbc<4>(context.chainingVector, data, static_cast<size_t>(length / kTwoFishBlockSize),
+                 [&context](uint32_t* words) { Encipher(context, words); });
   return true;
 }
 
 bool TwoFishDecryptCbc(const TwoFishContext& context, uint8_t* data, int32_t length) {
   if (!IsWholeBlocks(length)) return false;
-  Words chain;
-  LoadWords(chain, context.chainingVector);
-  for (int32_t at = 0; at < length; at += kTwoFishBlockSize) {
-    Words cipher;
-    Words plain;
-    LoadWords(cipher, data + at);
-    for (int i = 0; i < 4; ++i) plain[i] = cipher[i];
-    Decipher(context, plain);
-    for (int i = 0; i < 4; ++i) {
-      plain[i] ^= chain[i];
-      chain[i] = cipher[i];
-    }
-    StoreWords(data + at, plain);
-  }
+  DecipherCbc<4>(context.chainingVector, data, static_cast<size_t>(length / kTwoFishBlockSize),
+                 [&context](uint32_t* words) { Decipher(context, words); });
   return true;
 }

@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "crypto/gcrypt_twofish_peer.h"
-#include "testing/test_support.h"
+#include "crypto/vector_file.h"
 
 namespace {
 
@@ -18,15 +17,12 @@ struct KnownAnswer {
   Bytes key, plain, cipher;
 };
 
-std::vector<KnownAnswer> ReadKnownAnswers(const char* file) {
-  std::istringstream lines(ReadFileOrFail(SharedDataPath(std::string("vectors/") + file)));
+std::vector<KnownAnswer> ReadKnownAnswers(std::string_view file) {
   std::vector<KnownAnswer> answers;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string key, plain, cipher;
-    fields >> key >> plain >> cipher;
-    answers.push_back({FromHexText(key), FromHexText(plain), FromHexText(cipher)});
+  for (const VectorLine& line : ReadVectorFile(file)) {
+    EXPECT_EQ(line.fields.size(), 3u) << file << ":" << line.lineNumber;
+    if (line.fields.size() == 3)
+      answers.push_back({line.fields[0], line.fields[1], line.fields[2]});
   }
   return answers;
 }
@@ -58,19 +54,19 @@ TEST(TwoFish, PublishedAnswersFor256BitKeys) {
   std::vector<KnownAnswer> answers = ReadKnownAnswers("twofish_256.txt");
   ASSERT_EQ(answers.size(), 13u);
   for (const KnownAnswer& answer : answers) {
-    SCOPED_TRACE(ToHexText(answer.key));
+    SCOPED_TRACE(HexOf(answer.key));
     ASSERT_EQ(answer.key.size(), 32u);
     TwoFishContext context = Keyed(answer.key);
 
     Bytes block = answer.plain;
     TwoFishEncryptBlock(context, block.data());
-    EXPECT_EQ(ToHexText(block), ToHexText(answer.cipher));
+    EXPECT_EQ(HexOf(block), HexOf(answer.cipher));
     TwoFishDecryptBlock(context, block.data());
-    EXPECT_EQ(ToHexText(block), ToHexText(answer.plain));
+    EXPECT_EQ(HexOf(block), HexOf(answer.plain));
 
     // One block under a zero vector is the block cipher itself.
-    EXPECT_EQ(ToHexText(EncryptCbc(context, answer.plain)), ToHexText(answer.cipher));
-    EXPECT_EQ(ToHexText(DecryptCbc(context, answer.cipher)), ToHexText(answer.plain));
+    EXPECT_EQ(HexOf(EncryptCbc(context, answer.plain)), HexOf(answer.cipher));
+    EXPECT_EQ(HexOf(DecryptCbc(context, answer.cipher)), HexOf(answer.plain));
   }
 }
 
@@ -78,15 +74,15 @@ TEST(TwoFish, SixteenByteKeysAreKeyedAs256BitKeysOfThePaddedKey) {
   std::vector<KnownAnswer> answers = ReadKnownAnswers("twofish_128.txt");
   ASSERT_FALSE(answers.empty());
   for (const KnownAnswer& answer : answers) {
-    SCOPED_TRACE(ToHexText(answer.key));
+    SCOPED_TRACE(HexOf(answer.key));
     ASSERT_EQ(answer.key.size(), 16u);
     Bytes ours = EncryptCbc(Keyed(answer.key), answer.plain);
-    EXPECT_NE(ToHexText(ours), ToHexText(answer.cipher));
-    EXPECT_EQ(ToHexText(ours), ToHexText(EncryptCbc(Keyed(ZeroPadded(answer.key)), answer.plain)));
+    EXPECT_NE(HexOf(ours), HexOf(answer.cipher));
+    EXPECT_EQ(HexOf(ours), HexOf(EncryptCbc(Keyed(ZeroPadded(answer.key)), answer.plain)));
   }
   // The all-zero 16-byte key gives the 256-bit zero-key answer.
-  EXPECT_EQ(ToHexText(EncryptCbc(Keyed(Bytes(16, 0)), Bytes(16, 0))),
-            "57FF739D4DC92C1BD7FC01700CC8216F");
+  EXPECT_EQ(HexOf(EncryptCbc(Keyed(Bytes(16, 0)), Bytes(16, 0))),
+            "57ff739d4dc92c1bd7fc01700cc8216f");
 }
 
 TEST(TwoFish, CbcMatchesLibgcryptOnRandomKeysVectorsAndLengths) {
@@ -100,7 +96,7 @@ TEST(TwoFish, CbcMatchesLibgcryptOnRandomKeysVectorsAndLengths) {
     Bytes key = randomBytes(1 + random() % 32);
     Bytes iv = randomBytes(16);
     Bytes plain = randomBytes(16 * (random() % 70));
-    SCOPED_TRACE("key " + ToHexText(key) + " length " + std::to_string(plain.size()));
+    SCOPED_TRACE("key " + HexOf(key) + " length " + std::to_string(plain.size()));
     TwoFishContext context = Keyed(key, iv);
     Bytes cipher = EncryptCbc(context, plain);
     EXPECT_EQ(cipher, GcryptTwoFishCbc(true, ZeroPadded(key), iv, plain));
@@ -141,8 +137,8 @@ TEST(TwoFish, RefusesPartialBlocksAndAnEmptyKey) {
   EXPECT_EQ(data, Bytes(40, 9));
   // Deciphering does not look at the key length: the zero key deciphers.
   EXPECT_TRUE(TwoFishDecryptCbc(unkeyed, data.data(), 16));
-  EXPECT_EQ(ToHexText(EncryptCbc(Keyed(Bytes(32, 0)), Bytes(data.begin(), data.begin() + 16))),
-            ToHexText(Bytes(16, 9)));
+  EXPECT_EQ(HexOf(EncryptCbc(Keyed(Bytes(32, 0)), Bytes(data.begin(), data.begin() + 16))),
+            HexOf(Bytes(16, 9)));
 }
 
 TEST(TwoFish, NegativeKeyLengthsClampToZero) {
