@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "crypto/cbc_mode.h"
+#include "crypto/md5.h"
 #include "crypto/secure_wipe.h"
 #include "crypto/twofish_tables.h"
 #include "runtime/byte_order.h"
@@ -163,7 +164,11 @@ bool IsWholeBlocks(int32_t length) {
 TwoFishContext& TwoFishInit(TwoFishContext& context, const uint8_t* key, int32_t keyLength,
                             const uint8_t* iv) {
   context.keyLength = std::clamp(keyLength, 0, 255);
-  std::memcpy(context.chainingVector, iv, kTwoFishBlockSize);
+  if (iv != nullptr) {
+    std::memcpy(context.chainingVector, iv, kTwoFishBlockSize);
+  } else {
+    Md5Digest(key, context.keyLength, context.chainingVector);
+  }
 
   // Longer keys are cut to the buffer: the cipher keys with at most 32 bytes.
   uint8_t keyBuffer[kTwoFishKeyBytes] = {};

@@ -21,7 +21,9 @@ struct TwoFishContext {
 };
 
 // Keys `context` with the first min(keyLength, 32) bytes of `key` followed by zero bytes and takes
-// the 16 bytes of `iv` as the chaining vector. `key` may be null when keyLength is 0 or less.
+// the 16 bytes of `iv` as the chaining vector; without `iv`, the vector is the MD5 digest of the
+// first keyLength key bytes (keyLength clamped into 0..255). `key` may be null when keyLength is 0
+// or less.
 TwoFishContext& TwoFishInit(TwoFishContext& context, const uint8_t* key, int32_t keyLength,
                             const uint8_t* iv);
 

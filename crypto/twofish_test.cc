@@ -141,6 +141,15 @@ TEST(TwoFish, RefusesPartialBlocksAndAnEmptyKey) {
             HexOf(Bytes(16, 9)));
 }
 
+TEST(TwoFish, WithoutAVectorTheVectorIsTheKeysDigest) {
+  TwoFishContext context;
+  const uint8_t key[] = {'a', 'b', 'c', 'd'};
+  TwoFishInit(context, key, 3, nullptr);
+  EXPECT_EQ(HexOf(context.chainingVector, 16), "900150983cd24fb0d6963f7d28e17f72");  // MD5("abc")
+  TwoFishInit(context, nullptr, 0, nullptr);
+  EXPECT_EQ(HexOf(context.chainingVector, 16), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
 TEST(TwoFish, NegativeKeyLengthsClampToZero) {
   TwoFishContext context;
   TwoFishInit(context, nullptr, -5, kZeroVector.data());
