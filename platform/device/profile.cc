@@ -42,6 +42,16 @@ std::string ParseChoice(std::string_view value, std::string_view yes, std::strin
 
 using Parser = std::string (*)(DeviceState&, std::string_view);
 
+// serial.comN = the host device that COMN: opens.
+template <uint32_t kComNumber>
+std::string ParseSerialPort(DeviceState& s, std::string_view v) {
+  if (v.empty() || v.front() != '/' || v.find('\0') != std::string_view::npos) {
+    return "expected an absolute device path";
+  }
+  s.serialPorts[kComNumber] = std::string(v);
+  return {};
+}
+
 struct Key {
   std::string_view name;
   Parser parse;
@@ -134,6 +144,15 @@ constexpr Key kKeys[] = {
        s.registryIdentDesc = {Source::kGiven, std::string(v)};
        return {};
      }},
+    {"serial.com1", ParseSerialPort<1>},
+    {"serial.com2", ParseSerialPort<2>},
+    {"serial.com3", ParseSerialPort<3>},
+    {"serial.com4", ParseSerialPort<4>},
+    {"serial.com5", ParseSerialPort<5>},
+    {"serial.com6", ParseSerialPort<6>},
+    {"serial.com7", ParseSerialPort<7>},
+    {"serial.com8", ParseSerialPort<8>},
+    {"serial.com9", ParseSerialPort<9>},
 };
 
 }  // namespace
