@@ -31,12 +31,14 @@ if(VOREL_TESTS)
 endif()
 
 # vorel_add_hal_test(NAME source...): a test of the exports that loads the real libVorelHAL.so
-# with dlopen (it does not link the library's objects, so nothing shadows the exports).
+# with dlopen. It does not link the library's objects, so nothing shadows the exports; like an
+# application it brings its own DString of the same layout for the strings it hands over.
 function(vorel_add_hal_test name)
   if(NOT VOREL_TESTS)
     return()
   endif()
-  add_executable(${name} ${ARGN})
+  add_executable(${name} ${ARGN}
+    ${PROJECT_SOURCE_DIR}/strings/dstring.cc ${PROJECT_SOURCE_DIR}/runtime/fatal_report.cc)
   target_link_libraries(${name} PRIVATE vorel_testing GTest::gtest_main GTest::gmock)
   vorel_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // The code page of new strings, 65001 (UTF-8), shared with the code page layer.
 extern int32_t g_defaultCodePage;
@@ -83,6 +84,168 @@ class DString {
   // The text read as a hexadecimal number (a leading "0x" skipped when longer than two
   // characters); any non-digit character counts as its code minus 55, kept to 8 bits.
   int32_t HexValue() const;
+
+  // ---- Comparison and search ----
+  // Results are -1, 0 or 1; bytes compare unsigned. How empty sides order is fixed per operation
+  // and is not a sort order (an empty string can come out "after" a non-empty text).
+  // Compare: a non-empty text against an empty string gives -1; a null or empty text gives 1 against
+  // a non-empty string and 0 against an empty one.
+  int32_t Compare(const char* text) const;
+  // The first n bytes (n < 0: the text's length, so an empty text is a prefix of any non-empty
+  // string). A null text: 0 for an empty string, 1 otherwise; any other text against an empty
+  // string gives 1.
+  int32_t CompareN(const char* text, int32_t n) const;
+  // ASCII letters compared as lower case, whatever the locale. A null text: 0 for an empty string,
+  // 1 otherwise; an empty string against a non-empty text gives 1.
+  int32_t CompareNoCase(const char* text) const;
+  bool Equals(const char* text) const { return Compare(text) == 0; }
+  bool Equals(const DString& other) const { return Compare(other.Text()) == 0; }
+  bool Less(const char* text) const { return Compare(text) < 0; }
+  bool Less(const DString& other) const { return Compare(other.Text()) < 0; }
+  bool Greater(const char* text) const { return Compare(text) > 0; }
+  bool Greater(const DString& other) const { return Compare(other.Text()) > 0; }
+
+  // Searches give byte positions, -1 when nothing is found; a string without storage finds
+  // nothing. A null needle counts as empty (found at the start of the search). A start outside
+  // 0..length finds nothing.
+  // The first c at or after `start`; a NUL finds the terminator.
+  int32_t FindCharFrom(int32_t start, char c) const;
+  int32_t Find(const char* needle) const;
+  // The last occurrence (an empty needle is found at the length).
+  int32_t FindLast(const char* needle) const;
+  // The first c among the first n bytes of the block, bytes after the NUL included; n is cut to
+  // the capacity.
+  int32_t FindByte(char c, int32_t n) const;
+  // The first p where the `length` bytes of `sequence` lie wholly within the first n bytes of the
+  // block (n cut to the capacity).
+  int32_t FindBytes(const void* sequence, int32_t length, int32_t n) const;
+  // The first match at or after `start`. The string's bytes (never the needle's, which callers pass
+  // upper-cased and simplified) are simplified with the punctuation-to-space letter rules of the
+  // string's code page when `ignoreAccents`, then ASCII upper-cased when `ignoreCase`. A whole-word
+  // match has no word character right before or after it.
+  int32_t FindEx(const char* needle, int32_t start, bool wholeWord, bool ignoreCase,
+                 bool ignoreAccents) const;
+  // ASCII letters, digits and '_'.
+  static bool IsWordChar(char c);
+  // The last c of the text. Without storage a NUL gives 0 and any other byte -1; with storage the
+  // terminator is not found.
+  int32_t FindLastChar(char c) const;
+  // The last c at or before `start` (a start past the last byte means the last byte). A negative
+  // start is returned as it is; without storage -1.
+  int32_t FindLastCharFrom(int32_t start, char c) const;
+  // The first position at or after `start` holding any byte of the NUL-terminated set.
+  int32_t FindAnyFrom(int32_t start, const char* set) const;
+  int32_t CountChar(char c) const;
+  // The last '(' and the first ')' after it (the innermost pair of the last group); with no '('
+  // at all, open is -1 and close the first ')'. False, and both left alone, when no ')' follows.
+  bool FindParens(int32_t& open, int32_t& close) const;
+
+  // ---- Editing ----
+  // Edits change this string in place and keep its code page tag. Arguments may point into the
+  // string's own text. Positions outside the text change nothing unless said otherwise.
+  // The byte at i, or 0 without storage or when i is not inside the text.
+  int8_t ByteAt(int32_t i) const;
+  // The last byte, 0 for an empty text.
+  int8_t LastByte() const;
+  // The address of the last byte, for reading or overwriting it in place. An empty string is given
+  // a block and yields the address of its NUL.
+  char* LastBytePtr();
+  // Inserts the text before `pos`; a pos past the length changes nothing, a negative pos throws
+  // "Error DString n<0".
+  void Insert(const char* text, int32_t pos);
+  // Removes `count` bytes from `pos` (everything from pos when they reach the end); a negative
+  // pos throws "Error DString n<0", a negative count changes nothing.
+  void Delete(int32_t pos, int32_t count);
+  // Removes the first n bytes (all of them when n >= length); a negative n changes nothing.
+  void DeleteLeft(int32_t n);
+  // A new string of the bytes first..last inclusive in this string's code page; a last of -1
+  // means the last byte, a last past it is cut to it; empty when first is outside the text or
+  // last < first.
+  DString Slice(int32_t first, int32_t last) const;
+  // Reverses the bytes start..end inclusive; an end that is negative or past the last byte means
+  // the last byte; a negative start changes nothing.
+  void Reverse(int32_t start, int32_t end);
+
+  // Trimming (space 0x20, tab 0x09, CR 0x0D, LF 0x0A).
+  // Leading and trailing spaces; gives the string a block first.
+  void TrimSpaces();
+  // Leading and trailing spaces and tabs.
+  void Trim();
+  // Leading spaces and tabs.
+  void TrimLeft();
+  // Leading and trailing CR and LF bytes.
+  void TrimLineBreaks();
+  // Every run of spaces becomes one space.
+  void CollapseSpaces();
+
+  // Removal and replacement. A NUL byte is never removed; a null text counts as empty.
+  // Removes the first c; false when there is none.
+  bool RemoveChar(char c);
+  // Removes every c; true.
+  bool RemoveAllChar(char c);
+  // Removes every byte of the NUL-terminated set; true.
+  bool RemoveChars(const char* set);
+  // Removes the first '&' and returns the text.
+  const char* RemoveAmpersand();
+  // Removes the last character: in a UTF-8 string the whole last sequence (the last byte and the
+  // continuation bytes before it), otherwise the last byte.
+  void DropLastChar();
+  // Replaces every byte `from` by `to` (a NUL `to` cuts the text at the first of them); returns
+  // how many were replaced, 0 when from equals to.
+  int32_t ReplaceChar(char from, char to);
+  // Replaces each occurrence of `find` (a whole word when asked) by `replacement`, resuming the
+  // search after each inserted replacement, so a replacement holding `find` is not replaced
+  // again. Returns the count; 0 when find is empty or equals the replacement.
+  int32_t Replace(const char* find, const char* replacement, bool wholeWord);
+
+  // Enclosing characters. These results are kept as the library has always given them: a failed
+  // strip can still have cut the text.
+  // At least 3 bytes, the first '[' and the last ']'.
+  bool IsBracketed() const;
+  // Cuts at the last ')' (which must not be the first byte), then removes a leading '('; true
+  // only when both were there.
+  bool StripParentheses();
+  // As StripParentheses with the first ']' and a leading '['.
+  bool StripBrackets();
+  // TrimSpaces, then removes a final q and a leading q (q = 0 means '"'); true when both were
+  // there (a final q alone is removed all the same).
+  bool Unquote(char q);
+  // TrimSpaces, then removes a final '>' and a leading '<'; true when both were there (a final
+  // '>' alone is removed all the same).
+  bool StripAngleBrackets();
+  // Upper-cases 'a'..'z' at the first byte, or at the second when the first is '&'.
+  void CapitalizeFirst();
+
+  // ---- Escaped text, body extraction and file records ----
+  // The escapes rewrite the text in place and keep the tag. A percent escape is '%' and two
+  // upper-case hexadecimal digits.
+  // Keeps a..z, A..Z, 0..9 and '.', and in a UTF-8 string every byte from 0x80 up (the kept set
+  // the stored texts were written with); escapes every other byte, the space included.
+  void UrlEncode();
+  // '+' becomes a space and '%' with the (at most two) bytes after it becomes one byte; the digits
+  // are not checked, as the library always read them, and a byte value 0 or a final '%' gives
+  // nothing.
+  void UrlDecode();
+  // Escapes ',', CR, LF and '%'.
+  void EscapeSeparators();
+  // Undoes both encoders: '%' and two hexadecimal digits become their byte (0 gives nothing), a
+  // '%' without two bytes after it is dropped, '+' stays.
+  void PercentDecode();
+  // A copy of the text in the default code page with its first n bytes (n < 0: all) as
+  // hexadecimal digits.
+  DString ToHexCopy(int32_t n) const;
+  // Keeps only the text between "<BODY>" and "</BODY>" (upper case, as the markup the library
+  // reads is written), with line breaks trimmed off both ends; false and no change when either
+  // tag is missing.
+  bool ExtractBody();
+  // Writes the text as a record: its length as 16-bit little-endian, the bytes, LF. Returns the
+  // LF written, or EOF when any write failed or the text has 65,536 bytes or more (then nothing
+  // is written).
+  int WriteRecord(std::FILE* file) const;
+  // Reads one record into the string. False, with the string unchanged, at end of file, on a
+  // truncated record, when the byte after the text is not LF, and when the length exceeds
+  // maxLength (then only the two length bytes are consumed). A text holding LF reads back whole.
+  bool ReadRecord(std::FILE* file, int32_t maxLength);
 
  private:
   // Copies `length` bytes to the end of the text; `bytes` may point into this string.

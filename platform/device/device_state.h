@@ -56,9 +56,14 @@ struct DeviceState {
   // /dev/ttyS(n-1).
   std::map<uint32_t, std::string> serialPorts;
 
-  // What the device has been through, for tests and tools to read.
-  bool usbDeviceOpen = false;
+  // Suspend requests the system granted.
   uint32_t suspendCount = 0;
+
+  // The file the device's state is shared through with other processes; empty when the state
+  // belongs to this process alone.
+  std::string stateFile;
+  // Whether this process opened the device layer (each process opens its own).
+  bool usbDeviceOpen = false;
 };
 
 }  // namespace sim
