@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codepage/case_tables.h"
+#include "codepage/code_page_table.h"
 #include "codepage/utf8_walk.h"
 
 namespace {
@@ -15,8 +16,19 @@ enum class RecordMap { kUpper, kLower, kPlain, kPlainAscii };
 
 // The record's map entry for `c`, or -1 when the code page has no record.
 int32_t FromRecord(const TCodePageTable* registry, int32_t codePage, RecordMap map, uint8_t c) {
-  (void)registry, (void)codePage, (void)map, (void)c;
-  return -1;
+  const TCodePageVorel* record = FindCodePageRecord(registry, static_cast<uint32_t>(codePage));
+  if (record == nullptr) return -1;
+  switch (map) {
+    case RecordMap::kUpper:
+      return record->upperMap[c];
+    case RecordMap::kLower:
+      return record->lowerMap[c];
+    case RecordMap::kPlain:
+      return record->plainMap[c];
+    case RecordMap::kPlainAscii:
+      break;
+  }
+  return record->plainAsciiMap[c];
 }
 
 uint8_t AsciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage/code_page_table.h"
 #include "codepage/utf8_walk.h"
 #include "testing/test_support.h"
 
@@ -190,6 +191,36 @@ TEST(CaseRules, EveryByteOfEveryRuleSet) {
   EXPECT_EQ(inPlace, '\xE9');
   SimplifyChar(nullptr, &inPlace, 1252, true);
   EXPECT_EQ(inPlace, 'e');
+}
+
+TEST(CaseRules, ARecordsMapsTakeThePlaceOfTheRules) {
+  TCodePageTable registry;
+  ASSERT_TRUE(registry.LoadCodePage([](TCodePageVorel& record) {
+    record.codePage = 1252;
+    record.blockCount = 1;
+    for (int b = 0; b < 256; ++b) {
+      auto i = static_cast<size_t>(b);
+      record.upperMap[i] = static_cast<uint8_t>(b ^ 1);
+      record.lowerMap[i] = static_cast<uint8_t>(b ^ 2);
+      record.plainMap[i] = static_cast<uint8_t>(b ^ 4);
+      record.plainAsciiMap[i] = static_cast<uint8_t>(b ^ 8);
+    }
+    return true;
+  }));
+  for (int32_t cp : {0, 1252}) {
+    EXPECT_EQ(ToUpperChar(&registry, 'a', cp, false), 'a' ^ 1);  // the accented option does not apply
+    EXPECT_EQ(ToLowerChar(&registry, 0xC9, cp, true), 0xC9 ^ 2);
+    EXPECT_EQ(SimplifyChar(&registry, 0xE9, cp, false), 0xE9 ^ 4);
+    EXPECT_EQ(SimplifyChar(&registry, 0xE9, cp, true), 0xE9 ^ 8);
+  }
+  DString s = Text("abc", 1252);
+  ToUpperString(&registry, s, 1252, true);
+  EXPECT_STREQ(s.Text(), "`cb");
+  EXPECT_TRUE(SimplifyString(&registry, s, 1252, true));
+  EXPECT_STREQ(s.Text(), "hkj");
+  // Without a record the rules apply.
+  EXPECT_EQ(ToUpperChar(&registry, 0xE9, 1254, true), 0xE9);
+  EXPECT_EQ(ToUpperChar(g_codePages, 0xE9, 1252, true), 0xC9);
 }
 
 TEST(CaseRules, ByteStringsMapEveryByte) {

@@ -334,6 +334,16 @@ class DString {
   // maxLength (then only the two length bytes are consumed). A text holding LF reads back whole.
   bool ReadRecord(std::FILE* file, int32_t maxLength);
 
+  // ---- Splitting into fields ----
+  // The string itself is never changed. Key and value may be this string.
+  // Splits at the first c (not a NUL): value gets the text after it, key the bytes before it, each
+  // keeping its own tag. False, both left alone, when c is absent or the first byte.
+  bool SplitAtChar(DString& key, DString& value, char c) const;
+  bool SplitKeyValue(DString& key, DString& value) const { return SplitAtChar(key, value, '='); }
+  // The position just after the first run of set bytes that starts outside double quotes (inside
+  // the run quotes no longer count); -1 when there is none or the run reaches the end.
+  int32_t FindUnquoted(const char* set) const;
+
  private:
   // Copies `length` bytes to the end of the text; `bytes` may point into this string.
   void AppendBytes(const char* bytes, int32_t length);
