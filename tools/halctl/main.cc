@@ -19,9 +19,12 @@ bool ParseInt(std::string_view text, long long& value) {
 namespace {
 
 std::vector<Command> AllCommands() {
-  std::vector<Command> commands = DeviceCommands();
-  for (const Command& command : IdentityCommands()) commands.push_back(command);
-  return commands;
+  std::vector<Command> all;
+  for (auto* group : {DeviceCommands, DeviceStateCommands, IdentityCommands}) {
+    std::vector<Command> commands = group();
+    all.insert(all.end(), commands.begin(), commands.end());
+  }
+  return all;
 }
 
 void PrintHelp(std::ostream& out) {
