@@ -111,6 +111,14 @@ std::optional<uint32_t> TestClockNow() {
   return TheDevice().testClock;
 }
 
+bool SleepOnTestClock(uint32_t milliseconds) {
+  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  auto& clock = TheDevice().testClock;
+  if (!clock) return false;
+  *clock += milliseconds;
+  return true;
+}
+
 bool DrawInstalledRandom(uint32_t& value) {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
   Device& device = TheDevice();

@@ -45,6 +45,10 @@ auto WithDevice(F&& f) {
 // The test clock's reading, or nothing while the real clock is in force.
 std::optional<uint32_t> TestClockNow();
 
+// While the test clock is in force, moves it on by `milliseconds` and returns true: a sleep then
+// takes no real time. False while the real clock is in force.
+bool SleepOnTestClock(uint32_t milliseconds);
+
 // A draw from the random source a test installed; false while the system source is in force.
 bool DrawInstalledRandom(uint32_t& value);
 

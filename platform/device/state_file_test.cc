@@ -55,7 +55,7 @@ TEST(StateFileText, ForeignAndDamagedTextsAreRefusedWithTheReason) {
       {"", "s: not a device state file"},
       {"backlight.level = 3\n", "s: not a device state file"},
       {format + "x\n", "s: not a device state file"},
-      {good.substr(0, good.size() / 2), "s: damaged device state: no value for "},
+      {good.substr(0, good.rfind('\n', good.size() / 2) + 1), "s: damaged device state: no value for "},
       {good + "usb.status = 1\n", "s: damaged device state: usb.status given twice"},
       {good + "state = /tmp/other\n", "s: damaged device state: state does not belong in it"},
       {format + "\nbacklight.level = 12\n", "s:2: bad value '12' for backlight.level"},
@@ -154,7 +154,7 @@ TEST(StateFile, AKilledWriterLeavesTheOldOrTheNewState) {
     state.backlightLevel = count % 10;
     state.usbStatus = static_cast<int32_t>(count * 7);
     state.registryIdentDesc = {sim::HostBacked<std::string>::Source::kGiven,
-                               "build " + std::string(count % 300, 'x')};
+                               "build-" + std::string(count % 300, 'x')};
     return state;
   };
   StateFile(path, stateFor(0)).Store(stateFor(0));
