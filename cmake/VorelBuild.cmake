@@ -6,6 +6,8 @@ function(vorel_warnings target)
     -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference
     -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  # HAL_VorelHAL_Version returns a DString& under its undecorated name by design.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-return-type-c-linkage>)
   if(VOREL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

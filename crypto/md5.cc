@@ -11,11 +11,19 @@
 
 namespace {
 
-constexpr uint32_t F(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); }
+constexpr uint32_t F(uint32_t b, uint32_t c, uint32_t d) {
+  return d ^ (b & (c ^ d));
+}
 // (b & d) and (c & ~d) share no bits, so their sum is their union.
-constexpr uint32_t G(uint32_t b, uint32_t c, uint32_t d) { return (b & d) + (c & ~d); }
-constexpr uint32_t H(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
-constexpr uint32_t I(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
+constexpr uint32_t G(uint32_t b, uint32_t c, uint32_t d) {
+  return (b & d) + (c & ~d);
+}
+constexpr uint32_t H(uint32_t b, uint32_t c, uint32_t d) {
+  return b ^ c ^ d;
+}
+constexpr uint32_t I(uint32_t b, uint32_t c, uint32_t d) {
+  return c ^ (b | ~d);
+}
 
 template <uint32_t (*Round)(uint32_t, uint32_t, uint32_t), int kShift>
 inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word,

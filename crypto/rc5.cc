@@ -9,7 +9,9 @@ namespace {
 
 constexpr int32_t kRc5ExtraRounds = 1;
 
-int Amount(uint32_t word) { return static_cast<int>(word & 31); }
+int Amount(uint32_t word) {
+  return static_cast<int>(word & 31);
+}
 
 }  // namespace
 
@@ -23,7 +25,7 @@ bool Rc5EncryptCbc(const Rc5Context& context, void* data, int32_t length) {
   const uint32_t* s = context.expandedKey.get();
   const int32_t r = context.rounds;
   EncipherCbc<2>(context.chainingVector, static_cast<uint8_t*>(data),
-                 static_cast<size_t>(length / kRc5BlockSize), [s, r](uint32_t (&w)[2]) {
+                 static_cast<size_t>(length / kRc5BlockSize), [s, r](uint32_t(&w)[2]) {
                    uint32_t a = w[0] + s[0];
                    uint32_t b = w[1] + s[1];
                    for (int32_t i = 1; i <= r; ++i) {
@@ -41,7 +43,7 @@ bool Rc5DecryptCbc(const Rc5Context& context, void* data, int32_t length) {
   const uint32_t* s = context.expandedKey.get();
   const int32_t r = context.rounds;
   DecipherCbc<2>(context.chainingVector, static_cast<uint8_t*>(data),
-                 static_cast<size_t>(length / kRc5BlockSize), [s, r](uint32_t (&w)[2]) {
+                 static_cast<size_t>(length / kRc5BlockSize), [s, r](uint32_t(&w)[2]) {
                    uint32_t a = w[0];
                    uint32_t b = w[1];
                    for (int32_t i = r; i >= 1; --i) {

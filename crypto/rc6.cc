@@ -9,10 +9,14 @@ namespace {
 
 constexpr int32_t kRc6ExtraRounds = 2;
 
-int Amount(uint32_t word) { return static_cast<int>(word & 31); }
+int Amount(uint32_t word) {
+  return static_cast<int>(word & 31);
+}
 
 // The data-dependent rotation amount of a round: rotl(x * (2x + 1), 5).
-uint32_t Mix(uint32_t x) { return std::rotl(x * (2 * x + 1), 5); }
+uint32_t Mix(uint32_t x) {
+  return std::rotl(x * (2 * x + 1), 5);
+}
 
 }  // namespace
 
@@ -26,7 +30,7 @@ bool Rc6EncryptCbc(const Rc6Context& context, void* data, int32_t length) {
   const uint32_t* s = context.expandedKey.get();
   const int32_t r = context.rounds;
   EncipherCbc<4>(context.chainingVector, static_cast<uint8_t*>(data),
-                 static_cast<size_t>(length / kRc6BlockSize), [s, r](uint32_t (&w)[4]) {
+                 static_cast<size_t>(length / kRc6BlockSize), [s, r](uint32_t(&w)[4]) {
                    uint32_t a = w[0];
                    uint32_t b = w[1] + s[0];
                    uint32_t c = w[2];
@@ -54,7 +58,7 @@ bool Rc6DecryptCbc(const Rc6Context& context, void* data, int32_t length) {
   const uint32_t* s = context.expandedKey.get();
   const int32_t r = context.rounds;
   DecipherCbc<4>(context.chainingVector, static_cast<uint8_t*>(data),
-                 static_cast<size_t>(length / kRc6BlockSize), [s, r](uint32_t (&w)[4]) {
+                 static_cast<size_t>(length / kRc6BlockSize), [s, r](uint32_t(&w)[4]) {
                    uint32_t a = w[0] - s[2 * r + 2];
                    uint32_t b = w[1];
                    uint32_t c = w[2] - s[2 * r + 3];

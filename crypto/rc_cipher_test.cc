@@ -109,8 +109,8 @@ TYPED_TEST(RcCipherTest, PublishedVectors) {
   }
 }
 
-// Keys of 13 bytes or more, which the peer spreads over as many words as ours: whole CBC runs agree, and the key-derived
-// chaining vector is the first bytes of the key's MD5 digest.
+// Keys of 13 bytes or more, which the peer spreads over as many words as ours: whole CBC runs
+// agree, and the key-derived chaining vector is the first bytes of the key's MD5 digest.
 TYPED_TEST(RcCipherTest, MatchesCryptoppWhereTheScheduleAgrees) {
   using Cipher = TypeParam;
   std::mt19937 random(Cipher::kBlock);

@@ -32,8 +32,8 @@ RcContext::~RcContext() {
   SecureWipe(chainingVector, sizeof chainingVector);
 }
 
-void RcSetUp(RcContext& context, const void* key, int32_t keyLength, const void* iv,
-             int32_t ivSize, int32_t rounds, int32_t extraRounds) {
+void RcSetUp(RcContext& context, const void* key, int32_t keyLength, const void* iv, int32_t ivSize,
+             int32_t rounds, int32_t extraRounds) {
   const auto* keyBytes = static_cast<const uint8_t*>(key);
   int32_t b = keyBytes == nullptr ? 0 : std::clamp(keyLength, 0, kRcMaxKeyLength);
   int32_t r = std::clamp(rounds, 0, kRcMaxRounds);

@@ -32,8 +32,8 @@ inline constexpr int32_t kRcMaxKeyLength = 255;
 // empty key) and `rounds` (clamped to 0..255). The schedule has 2 * (rounds + extraRounds) words
 // (RC5 1, RC6 2). With an `iv`, its first ivSize bytes are the chaining vector; without one the
 // MD5 digest of the key is. Replaces (and wipes) any earlier schedule.
-void RcSetUp(RcContext& context, const void* key, int32_t keyLength, const void* iv,
-             int32_t ivSize, int32_t rounds, int32_t extraRounds);
+void RcSetUp(RcContext& context, const void* key, int32_t keyLength, const void* iv, int32_t ivSize,
+             int32_t rounds, int32_t extraRounds);
 
 // Whether CBC may run over `length` bytes at `data` in blocks of `blockSize`: a length that is a
 // non-negative multiple of the block size, data unless the length is 0, a context that was set up,

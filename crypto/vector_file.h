@@ -20,4 +20,6 @@ std::vector<VectorLine> ReadVectorFile(std::string_view name);
 
 // Lower-case hexadecimal of the bytes.
 std::string HexOf(const uint8_t* bytes, size_t size);
-inline std::string HexOf(const Bytes& bytes) { return HexOf(bytes.data(), bytes.size()); }
+inline std::string HexOf(const Bytes& bytes) {
+  return HexOf(bytes.data(), bytes.size());
+}

@@ -1,6 +1,6 @@
 // Byte-range searches shared by the DString searches and edits. The upper-casing search screens
-// eight bytes at a time for the needle's first byte (either case) before comparing, which keeps it
-// within a small factor of the exact search.
+// eight positions at a time for the needle's first two bytes (either case) before comparing,
+// which keeps it within a small factor of the exact search.
 #include "strings/byte_search.h"
 
 #include <cstdint>
@@ -10,27 +10,53 @@
 
 namespace {
 
-// The first p >= from below `length` at which a text byte equals `c` (either case when `c` is an
-// ASCII letter: the bytes then agree once bit 5 is set), or `length`. Whole 64-bit words are
-// tested with the zero-byte trick, whose lowest flagged byte is always a true hit.
-size_t FindCaseCandidate(const unsigned char* text, size_t length, size_t from, unsigned char c) {
-  bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-  auto mask = static_cast<unsigned char>(letter ? 0x20 : 0);
-  auto target = static_cast<unsigned char>(c | mask);
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighs = 0x8080808080808080ULL;
-  uint64_t maskWord = mask * kOnes;
-  uint64_t targetWord = target * kOnes;
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+// One byte of a needle as the screen tests it: a text byte b can match when (b | mask) == target.
+// An ASCII letter matches in either case (the cases differ only in bit 5); any other byte matches
+// itself.
+struct ScreenByte {
+  explicit ScreenByte(unsigned char c)
+      : mask(static_cast<unsigned char>(((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? 0x20 : 0)),
+        target(static_cast<unsigned char>(c | mask)) {}
+  bool Passes(unsigned char b) const { return (b | mask) == target; }
+  // High bits flag the bytes of the little-endian word that may pass: every byte that passes is
+  // flagged (the zero-byte trick); a flag above a passing byte can be false.
+  uint64_t Flags(uint64_t word) const {
+    uint64_t y = (word | mask * kOnes) ^ target * kOnes;
+    return (y - kOnes) & ~y & kHighs;
+  }
+  unsigned char mask;
+  unsigned char target;
+};
+
+// The first p in from..last at which the needle's first byte, and its second when kTwo, may
+// match, or last + 1. Sixteen positions are screened at a time without branching on the bytes;
+// each position returned still needs comparing.
+template <bool kTwo>
+size_t FindCandidate(const unsigned char* text, size_t last, size_t from, const ScreenByte& first,
+                     const ScreenByte& second) {
+  auto flagsAt = [&](size_t at) {
+    uint64_t flags = first.Flags(LoadLe64(text + at));
+    // With a second byte the needle is two bytes or more, so last + 1 < text size and the word
+    // at at + 1 still lies inside the text.
+    if constexpr (kTwo) flags &= second.Flags(LoadLe64(text + at + 1));
+    return flags;
+  };
   size_t p = from;
-  for (; p + 8 <= length; p += 8) {
-    uint64_t y = (LoadLe64(text + p) | maskWord) ^ targetWord;
-    uint64_t hits = (y - kOnes) & ~y & kHighs;
-    if (hits != 0) return p + static_cast<size_t>(__builtin_ctzll(hits) / 8);
+  for (; p + 16 <= last + 1; p += 16) {
+    uint64_t low = flagsAt(p);
+    uint64_t high = flagsAt(p + 8);
+    if ((low | high) != 0) {
+      if (low != 0) return p + static_cast<size_t>(__builtin_ctzll(low) / 8);
+      return p + 8 + static_cast<size_t>(__builtin_ctzll(high) / 8);
+    }
   }
-  for (; p < length; ++p) {
-    if ((text[p] | mask) == target) return p;
+  for (; p <= last; ++p) {
+    if (first.Passes(text[p]) && (!kTwo || second.Passes(text[p + 1]))) return p;
   }
-  return length;
+  return last + 1;
 }
 
 }  // namespace
@@ -57,8 +83,11 @@ size_t FindUpperCased(std::string_view text, size_t from, std::string_view needl
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const auto* wanted = reinterpret_cast<const unsigned char*>(needle.data());
   size_t last = text.size() - needle.size();
-  for (size_t p = FindCaseCandidate(bytes, last + 1, from, wanted[0]); p <= last;
-       p = FindCaseCandidate(bytes, last + 1, p + 1, wanted[0])) {
+  ScreenByte first(wanted[0]);
+  ScreenByte second(needle.size() > 1 ? wanted[1] : 0);
+  auto next = needle.size() > 1 ? FindCandidate<true> : FindCandidate<false>;
+  for (size_t p = next(bytes, last, from, first, second); p <= last;
+       p = next(bytes, last, p + 1, first, second)) {
     size_t k = 0;
     while (k < needle.size() && AsciiUpper(bytes[p + k]) == wanted[k]) ++k;
     if (k == needle.size()) return p;

@@ -62,8 +62,8 @@ class DString {
   // An empty string takes the other's code page first.
   void Append(const DString& other);
   // A NUL byte appends nothing.
-  void AppendChar(char c);
-  void AppendInt(int32_t value);
+  DString& AppendChar(char c);
+  DString& AppendInt(int32_t value);
   // Replaces the text by the formatted output, however long; returns the formatted length
   // (negative on a format error, which leaves the string unchanged).
   int32_t Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -85,6 +85,93 @@ class DString {
   // characters); any non-digit character counts as its code minus 55, kept to 8 bits.
   int32_t HexValue() const;
 
+
+  // ---- Building strings (dstring_build.cc) ----
+  // Selects the constructor that copies the text but not the code page tag.
+  struct TextOnly {};
+  // An empty source gives no storage; otherwise the text in a new block tagged with the default
+  // code page.
+  DString(const DString& other, TextOnly);
+  // Copies the other's text and keeps this string's tag; an empty other empties this string.
+  void AssignTextOf(const DString& other);
+  // The first `n` bytes of `text`, stopping at its NUL and filling the rest of the n bytes with
+  // NULs; the text ends at n. A negative `n` empties the string. `text` may lie in this string.
+  void AssignN(const char* text, int32_t n);
+  DString& AppendChar(unsigned char c);
+  // Nothing at all when the other has no storage (unlike Append); an empty string takes the
+  // other's code page first.
+  void AppendString(const DString& other);
+  // Appends the other's text; neither tag changes.
+  void AppendTextOf(const DString& other);
+  // New strings: a copy of this one (with its tag) with the other, the byte (NUL adds nothing) or
+  // the text appended.
+  DString Concat(const DString& other) const;
+  DString Concat(char c) const;
+  DString Concat(const char* text) const;
+  // The text becomes `n` copies of `c`; a negative `n` changes nothing.
+  void Fill(char c, int32_t n);
+  // Lays `c` into the bytes after the text's NUL so that the text, its NUL and the pad make a
+  // multiple of `blockSize`, with one more NUL after the pad; returns that count. The text is
+  // unchanged. A `blockSize` of 0 or less only returns length + 1.
+  int32_t PadToMultiple(char c, int32_t blockSize);
+  // Copies `n` raw bytes (NULs included) to offset..offset+n-1, growing the block; the NUL is not
+  // moved, except that a text whose NUL was overwritten ends right after the bytes when nothing
+  // else in the block would end it. A negative offset throws as At does. `bytes` may lie in this
+  // string.
+  void WriteBytesAt(int32_t offset, const void* bytes, int32_t n);
+
+  // ---- Numbers and tokens (dstring_numbers.cc) ----
+  // Every 32-bit value is written as signed; the narrower ones are widened.
+  DString& AppendInt(uint32_t value);
+  DString& AppendInt(int16_t value);
+  DString& AppendInt(uint8_t value);
+  // Empties the string (when it has storage) and writes the value.
+  void AssignInt(int32_t value);
+  // Replaces the content by the decimal text of the value.
+  void SetInt(int32_t value);
+  // The 64-bit decimal text, through AppendString (an empty string takes the default code page).
+  void AppendInt64(int64_t value);
+  // The value with Decimals() fractional digits (a negative field counts as 1, 0 writes no point).
+  // The digits are cut, not rounded, and computed in double arithmetic, so 2.675 with 2 decimals
+  // gives 2.67: kept so, as stored texts and callers rely on it. Integer parts beyond 32 bits are
+  // written exactly; infinities and NaN are written as "inf", "-inf" and "nan".
+  DString& AppendDouble(double x);
+  DString& AppendFloat(float x);
+  // Replaces the content by x with digits - w fractional digits (w: characters of its integer
+  // part, as AppendInt writes it); the string takes the default code page, its decimals stay.
+  void SetDoubleDigits(double x, int32_t digits);
+  // Ten digits as SetDoubleDigits, then trailing zeros after the point and a bare point removed.
+  void SetDouble(double x);
+  // "0x" then hexadecimal digits (either case) is read as hexadecimal (32 bits kept); anything
+  // else as decimal: white space, an optional sign, digits up to the first other byte, saturating
+  // at the 32-bit range. No digits give 0. An upper-case "0X" prefix therefore gives 0.
+  int32_t ToInt() const;
+  // White space, an optional sign, digits up to the first other byte, saturating at the 64-bit
+  // range.
+  int64_t ToInt64() const;
+  // ParseDouble of the text; 0.0 for an empty string.
+  double ToDouble(bool allowComma = false) const;
+  // True when every byte is '0'..'9' (or every byte a hexadecimal digit); an empty text is.
+  bool IsDigits() const;
+  bool IsHex() const;
+  // Takes the text before the first space into `token` (with this string's tag) and keeps the
+  // text after that space. Without a space, or with a space first, the string becomes empty: a
+  // leading space yields an empty token and ends the extraction (kept so: callers rely on it).
+  // An empty string leaves `token` unchanged.
+  void ExtractToken(DString& token);
+  // A token read as a number (0 when empty); the narrow ones are cut from ToInt and ToDouble.
+  DString& operator>>(double& value);
+  DString& operator>>(float& value);
+  DString& operator>>(int32_t& value);
+  DString& operator>>(uint32_t& value);
+  DString& operator>>(int16_t& value);
+  // True when ToInt of the whole text (which stops at the first space) is not 0; the string then
+  // keeps the text after the first space, or becomes empty when there is none or it is first.
+  DString& operator>>(bool& value);
+  // `out` takes the whole string with its tag; this string becomes empty (and has storage).
+  void ExtractAll(DString& out);
+  // `out` takes the first byte (NUL when empty); the whole string becomes empty.
+  void ExtractChar(char& out);
   // ---- Comparison and search ----
   // Results are -1, 0 or 1; bytes compare unsigned. How empty sides order is fixed per operation
   // and is not a sort order (an empty string can come out "after" a non-empty text).
@@ -247,6 +334,16 @@ class DString {
   // maxLength (then only the two length bytes are consumed). A text holding LF reads back whole.
   bool ReadRecord(std::FILE* file, int32_t maxLength);
 
+  // ---- Splitting into fields ----
+  // The string itself is never changed. Key and value may be this string.
+  // Splits at the first c (not a NUL): value gets the text after it, key the bytes before it, each
+  // keeping its own tag. False, both left alone, when c is absent or the first byte.
+  bool SplitAtChar(DString& key, DString& value, char c) const;
+  bool SplitKeyValue(DString& key, DString& value) const { return SplitAtChar(key, value, '='); }
+  // The position just after the first run of set bytes that starts outside double quotes (inside
+  // the run quotes no longer count); -1 when there is none or the run reaches the end.
+  int32_t FindUnquoted(const char* set) const;
+
  private:
   // Copies `length` bytes to the end of the text; `bytes` may point into this string.
   void AppendBytes(const char* bytes, int32_t length);
@@ -257,3 +354,23 @@ class DString {
 
 // Total capacity of all live blocks, for diagnostics.
 int32_t DStringBytesInUse();
+
+// ---- Building strings (dstring_build.cc) ----
+// Set `n` bytes of a plain buffer to `value` (or 0); n <= 0 does nothing.
+void FillBytes(void* buffer, int32_t n, uint8_t value);
+void ZeroBytes(void* buffer, int32_t n);
+
+// ---- Numbers (dstring_numbers.cc) ----
+// White space (as the integer part skips it), an optional '-', the integer part (white space, an
+// optional sign, digits), then the digits right after the first '.' anywhere in the rest (or the
+// first ',' when allowComma and it comes first). No exponent. A fraction is read to its 300th
+// digit at most.
+double ParseDouble(const char* text, bool allowComma);
+bool IsDigitChar(char c);
+// The C-locale upper case of `c` is '0'..'9' or 'A'..'F'.
+bool IsHexDigit(char c);
+// '0'..'9' give 0..9, any other byte its upper-case code minus 55, kept to 8 bits.
+int32_t HexCharValue(char c);
+// (dstring.cc) The first `n` bytes read as hexadecimal digits by HexCharValue, each shifted in from the right
+// (32 bits kept).
+int32_t HexToInt(const char* chars, int32_t n);

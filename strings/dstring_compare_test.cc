@@ -151,6 +151,17 @@ TEST(DStringSearch, LongTextsTakeTheWordAtATimeScreen) {
     EXPECT_EQ(s.FindEx("@`", 0, false, true, false), static_cast<int32_t>(text.find("@`")));
     EXPECT_EQ(s.FindEx("xYz", 0, false, true, false), -1);  // the needle is not upper-cased
   }
+  std::mt19937 rng(99);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text = RandomText(rng, 120);
+    std::string needle = AsciiUpperCopy(RandomText(rng, 4));
+    if (text.empty()) continue;  // a string without storage finds nothing
+    int32_t start = std::uniform_int_distribution<int32_t>(0, static_cast<int32_t>(text.size()))(rng);
+    size_t want = AsciiUpperCopy(text).find(needle, static_cast<size_t>(start));
+    ASSERT_EQ(DString(text.c_str()).FindEx(needle.c_str(), start, false, true, false),
+              want == std::string::npos ? -1 : static_cast<int32_t>(want))
+        << text << " | " << needle;
+  }
 }
 
 TEST(DStringSearch, WholeWordAnyOfAndParensMatchBruteForceOnEveryShortText) {

@@ -12,14 +12,6 @@
 namespace sim {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
-
 // Stores into `value` only a whole, in-range number.
 template <class Int>
 bool ParseInteger(std::string_view text, Int& value) {
@@ -239,6 +231,14 @@ constexpr Key kKeys[] = {
 };
 
 }  // namespace
+
+std::string_view Trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
 
 std::vector<Setting> Settings(const DeviceState& state) {
   std::vector<Setting> settings;

@@ -34,6 +34,9 @@ std::vector<Setting> Settings(const DeviceState& state);
 // Applies the profile text on top of the defaults. `origin` names the text in problem lines.
 ProfileResult ParseProfile(std::string_view text, std::string_view origin);
 
+// `text` without the spaces, tabs and line ends around it, as the reader takes keys and values.
+std::string_view Trim(std::string_view text);
+
 // Applies one `key = value` setting to a state; returns an empty text or what is wrong. A value
 // is one line (a profile line cannot hold more).
 std::string ApplySetting(DeviceState& state, std::string_view key, std::string_view value);

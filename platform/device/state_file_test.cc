@@ -154,7 +154,7 @@ TEST(StateFile, AKilledWriterLeavesTheOldOrTheNewState) {
     state.backlightLevel = count % 10;
     state.usbStatus = static_cast<int32_t>(count * 7);
     state.registryIdentDesc = {sim::HostBacked<std::string>::Source::kGiven,
-                               "build " + std::string(count % 300, 'x')};
+                               "build-" + std::string(count % 300, 'x')};
     return state;
   };
   StateFile(path, stateFor(0)).Store(stateFor(0));
