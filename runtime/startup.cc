@@ -4,6 +4,9 @@
 #include "runtime/startup.h"
 
 #include <cstdlib>
+#include <new>
+
+#include "codepage/code_page_table.h"
 
 #include "serial/virtual_input.h"
 #include "threads/owner.h"
@@ -38,6 +41,9 @@ bool Step(Build build) noexcept {
 
 __attribute__((constructor)) void BuildStaticObjects() {
   bool all = true;
+  // Never torn down: its records may be looked up until the process ends. When it cannot be
+  // allocated it stays null, and lookups find no record.
+  all &= Step([] { g_codePages = new (std::nothrow) TCodePageTable(); });
   all &= Step([] {
     g_virtualInputLock.Build().Initialize();
     std::atexit(TearDownVirtualInputLock);

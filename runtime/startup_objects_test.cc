@@ -2,6 +2,7 @@
 // so the start-up ran before main).
 #include <gtest/gtest.h>
 
+#include "codepage/code_page_table.h"
 #include "platform/ce/threads.h"
 #include "runtime/startup.h"
 #include "serial/rscom.h"
@@ -12,6 +13,10 @@ namespace {
 
 TEST(StartupObjects, AreBuiltAsTheStartUpLeavesThem) {
   EXPECT_TRUE(StartupSucceeded());
+  ASSERT_NE(g_codePages, nullptr);
+  EXPECT_EQ(g_codePages->Count(), 0);
+  EXPECT_EQ(g_codePages->Find(kCodePageUtf8), -1);
+  EXPECT_EQ(FindCodePageRecord(g_codePages, kCodePageUtf8), nullptr);
   ASSERT_TRUE(g_serialError.built());
   EXPECT_EQ(g_serialError.Get().code(), 99u);
   EXPECT_TRUE(g_serialError.Get().message().IsEmpty());
