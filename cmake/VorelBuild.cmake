@@ -6,6 +6,8 @@ function(vorel_warnings target)
     -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference
     -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  # HAL_VorelHAL_Version returns a DString& under its undecorated name by design.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-return-type-c-linkage>)
   if(VOREL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -31,12 +33,14 @@ if(VOREL_TESTS)
 endif()
 
 # vorel_add_hal_test(NAME source...): a test of the exports that loads the real libVorelHAL.so
-# with dlopen (it does not link the library's objects, so nothing shadows the exports).
+# with dlopen. It does not link the library's objects, so nothing shadows the exports; like an
+# application it brings its own DString of the same layout for the strings it hands over.
 function(vorel_add_hal_test name)
   if(NOT VOREL_TESTS)
     return()
   endif()
-  add_executable(${name} ${ARGN})
+  add_executable(${name} ${ARGN}
+    ${PROJECT_SOURCE_DIR}/strings/dstring.cc ${PROJECT_SOURCE_DIR}/runtime/fatal_report.cc)
   target_link_libraries(${name} PRIVATE vorel_testing GTest::gtest_main GTest::gmock)
   vorel_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -48,18 +49,22 @@ bool PointsInto(const char* bytes, const char* data, uint32_t capacity) {
   return data != nullptr && bytes >= data && bytes < data + capacity;
 }
 
-int32_t HexDigitsValue(const char* text, size_t length) {
+}  // namespace
+
+// The digit loop of HexValue, shared with the number readers.
+int32_t HexCharValue(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  if (byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - 'a' + 'A');
+  return (byte >= '0' && byte <= '9') ? byte - '0' : static_cast<uint8_t>(byte - 55);
+}
+
+int32_t HexToInt(const char* chars, int32_t n) {
   uint32_t value = 0;
-  for (size_t i = 0; i < length; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    uint32_t digit = (c >= '0' && c <= '9') ? c - '0' : static_cast<uint8_t>(c - 55);
-    value = (value << 4) | digit;
+  for (int32_t i = 0; i < n; ++i) {
+    value = (value << 4) | static_cast<uint32_t>(HexCharValue(chars[i]));
   }
   return static_cast<int32_t>(value);
 }
-
-}  // namespace
 
 int32_t DStringBytesInUse() { return g_bytesInUse.load(std::memory_order_relaxed); }
 
@@ -217,20 +222,23 @@ void DString::Append(const DString& other) {
   AppendBytes(other.Text(), other.Length());
 }
 
-void DString::AppendChar(char c) {
+DString& DString::AppendChar(char c) {
   int32_t length = Length();
   Reserve(length + 2, true);
-  if (c == '\0') return;
+  if (c == '\0') return *this;
   data_[length] = c;
   data_[length + 1] = '\0';
+  return *this;
 }
 
-void DString::AppendInt(int32_t value) {
-  char digits[16];
-  int count = std::snprintf(digits, sizeof digits, "%d", value);
+DString& DString::AppendInt(int32_t value) {
+  char digits[12];
+  auto count = static_cast<int32_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
   int32_t length = Length();
   Reserve(length + count + 1, true);
-  std::memcpy(data_ + length, digits, static_cast<size_t>(count) + 1);
+  std::memcpy(data_ + length, digits, static_cast<size_t>(count));
+  data_[length + count] = '\0';
+  return *this;
 }
 
 int32_t DString::Printf(const char* format, ...) {
@@ -292,7 +300,7 @@ bool DString::FromHex(int32_t& count) {
   if (length % 2 != 0) return false;
   count = length / 2;
   for (int32_t i = 0; i < count; ++i) {
-    data_[i] = static_cast<char>(HexDigitsValue(data_ + 2 * i, 2));
+    data_[i] = static_cast<char>(HexToInt(data_ + 2 * i, 2));
   }
   if (data_ != nullptr) data_[count] = '\0';
   return true;
@@ -305,5 +313,5 @@ int32_t DString::HexValue() const {
     text += 2;
     length -= 2;
   }
-  return HexDigitsValue(text, length);
+  return HexToInt(text, static_cast<int32_t>(length));
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -32,6 +33,19 @@ TempFile::TempFile(std::string_view content) {
 }
 
 TempFile::~TempFile() { unlink(path_.c_str()); }
+
+TempDir::TempDir() {
+  char name[] = "/tmp/vorelhal-test-XXXXXX";
+  EXPECT_NE(mkdtemp(name), nullptr);
+  path_ = name;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::File(std::string_view name) const { return path_ + "/" + std::string(name); }
 
 void DeviceTest::SetUp() {
   unsetenv("VORELHAL_DEVICE");

@@ -26,6 +26,21 @@ class TempFile {
   std::string path_;
 };
 
+// A folder for a test's files, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // `name` inside the folder.
+  std::string File(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
 // Every test starts from the default device, an empty journal and the real clock.
 class DeviceTest : public ::testing::Test {
  protected:

@@ -36,10 +36,13 @@ int ReleaseDC(HWND, HDC context) {
 
 int ExtEscape(HDC context, int escape, int inputSize, const char* input, int outputSize,
               char* output) {
+  // The journal shows a power record as {size, version, state}, a 4-byte input as its code.
   std::string args = sim::HexArg(static_cast<uint32_t>(escape));
-  if (input != nullptr && inputSize >= 4) args += ", " + sim::HexArg(LoadLe32(input));
   if (input != nullptr && inputSize >= 12) {
-    args += " " + std::to_string(LoadLe32(input + 4)) + " " + std::to_string(LoadLe32(input + 8));
+    args += ", {" + std::to_string(LoadLe32(input)) + ", " + std::to_string(LoadLe32(input + 4)) +
+            ", " + std::to_string(LoadLe32(input + 8)) + "}";
+  } else if (input != nullptr && inputSize >= 4) {
+    args += ", " + sim::HexArg(LoadLe32(input));
   }
   if (sim::BeginCall("ExtEscape", args)) {
     SetLastError(kErrorGenFailure);

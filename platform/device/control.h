@@ -19,9 +19,11 @@ void Update(const std::function<void(DeviceState&)>& change);
 
 // Back to the state of the profile named by VORELHAL_DEVICE (or the defaults when it is unset or
 // empty), with an empty journal, no pending failures, the real clock and the system random source.
+// A state file the profile names keeps what it holds (other processes share it).
 void Reset();
 
-// Starts over from `state`, with an empty journal and no pending failures.
+// Starts over from `state`, with an empty journal and no pending failures; a state file that
+// `state` names is given `state`.
 void ResetTo(const DeviceState& state);
 
 // The `nth` call (1 = the next one) of the platform function `name` from now on fails.

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 
 #include "platform/device/control.h"
 #include "platform/device/profile.h"
+#include "platform/device/state_file.h"
 
 namespace sim {
 namespace {
@@ -25,6 +27,10 @@ struct Device {
   std::map<std::string, std::vector<int>, std::less<>> pendingFailures;
   std::optional<uint32_t> testClock;
   std::function<uint32_t()> randomSource;
+  // The file the state is shared through, if the profile names one, and how deeply the current
+  // access is nested (only the outermost one loads and stores).
+  std::unique_ptr<StateFile> shared;
+  int accessDepth = 0;
 };
 
 DeviceState StateFromEnvironment() {
@@ -35,8 +41,23 @@ DeviceState StateFromEnvironment() {
   return profile.state;
 }
 
-Device& TheDevice() {
-  static Device* device = new Device{StateFromEnvironment(), {}, {}, {}, {}};
+void StartOver(Device& device, const DeviceState& state) {
+  device.state = state;
+  device.journal.clear();
+  device.pendingFailures.clear();
+  device.shared.reset();
+  if (!state.stateFile.empty()) device.shared = std::make_unique<StateFile>(state.stateFile, state);
+}
+
+// The device is built on first use from the profile; `built` (when given) tells whether this call
+// built it.
+Device& TheDevice(bool* built = nullptr) {
+  static Device* device = [built] {
+    if (built != nullptr) *built = true;
+    auto* created = new Device;
+    StartOver(*created, StateFromEnvironment());
+    return created;
+  }();
   return *device;
 }
 
@@ -48,7 +69,17 @@ std::recursive_mutex& DeviceMutex() {
   return *mutex;
 }
 
-DeviceState& DeviceStateLocked() { return TheDevice().state; }
+DeviceAccess::DeviceAccess() : lock_(DeviceMutex()) {
+  Device& device = TheDevice();
+  if (device.accessDepth++ == 0 && device.shared) device.shared->Acquire(device.state);
+}
+
+DeviceAccess::~DeviceAccess() {
+  Device& device = TheDevice();
+  if (--device.accessDepth == 0 && device.shared) device.shared->Release(device.state);
+}
+
+DeviceState& DeviceAccess::state() { return TheDevice().state; }
 
 std::string HexArg(uint32_t value) {
   char text[16];
@@ -80,6 +111,14 @@ std::optional<uint32_t> TestClockNow() {
   return TheDevice().testClock;
 }
 
+bool SleepOnTestClock(uint32_t milliseconds) {
+  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  auto& clock = TheDevice().testClock;
+  if (!clock) return false;
+  *clock += milliseconds;
+  return true;
+}
+
 bool DrawInstalledRandom(uint32_t& value) {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
   Device& device = TheDevice();
@@ -89,26 +128,28 @@ bool DrawInstalledRandom(uint32_t& value) {
 }
 
 DeviceState Snapshot() {
-  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  return TheDevice().state;
+  DeviceAccess access;
+  return access.state();
 }
 
 void Update(const std::function<void(DeviceState&)>& change) {
-  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  change(TheDevice().state);
+  DeviceAccess access;
+  change(access.state());
 }
 
 void ResetTo(const DeviceState& state) {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
   Device& device = TheDevice();
-  device.state = state;
-  device.journal.clear();
-  device.pendingFailures.clear();
+  StartOver(device, state);
+  if (device.shared) device.shared->Store(state);
 }
 
 void Reset() {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  ResetTo(StateFromEnvironment());
+  bool built = false;
+  TheDevice(&built);
+  // A device built just now has read the profile already (and reported its problems once).
+  if (!built) StartOver(TheDevice(), StateFromEnvironment());
   TheDevice().testClock.reset();
   TheDevice().randomSource = nullptr;
 }

@@ -19,17 +19,35 @@ bool BeginCall(std::string_view name, std::string_view args);
 // A journal argument written as 0x-prefixed upper-case hexadecimal.
 std::string HexArg(uint32_t value);
 
-// Runs `f` on the device state under the device lock and returns what it returns.
 std::recursive_mutex& DeviceMutex();
-DeviceState& DeviceStateLocked();
+
+// One access to the device state, under the device lock and, with a state file, under the file's
+// lock with the state loaded from it; a change is written back when the outermost access ends.
+class DeviceAccess {
+ public:
+  DeviceAccess();
+  ~DeviceAccess();
+  DeviceAccess(const DeviceAccess&) = delete;
+  DeviceAccess& operator=(const DeviceAccess&) = delete;
+  DeviceState& state();
+
+ private:
+  std::lock_guard<std::recursive_mutex> lock_;
+};
+
+// Runs `f` on the device state in one access and returns what it returns.
 template <class F>
 auto WithDevice(F&& f) {
-  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  return f(DeviceStateLocked());
+  DeviceAccess access;
+  return f(access.state());
 }
 
 // The test clock's reading, or nothing while the real clock is in force.
 std::optional<uint32_t> TestClockNow();
+
+// While the test clock is in force, moves it on by `milliseconds` and returns true: a sleep then
+// takes no real time. False while the real clock is in force.
+bool SleepOnTestClock(uint32_t milliseconds);
 
 // A draw from the random source a test installed; false while the system source is in force.
 bool DrawInstalledRandom(uint32_t& value);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,10 +52,18 @@ struct DeviceState {
   HostBacked<std::vector<uint8_t>> kernelUuid;
   // The registry's HKLM\Ident\Desc text (UTF-8); the host's OS name by default.
   HostBacked<std::string> registryIdentDesc;
+  // Host devices for the serial ports: COM number (from 1) -> device path. A port not listed is
+  // /dev/ttyS(n-1).
+  std::map<uint32_t, std::string> serialPorts;
 
-  // What the device has been through, for tests and tools to read.
-  bool usbDeviceOpen = false;
+  // Suspend requests the system granted.
   uint32_t suspendCount = 0;
+
+  // The file the device's state is shared through with other processes; empty when the state
+  // belongs to this process alone.
+  std::string stateFile;
+  // Whether this process opened the device layer (each process opens its own).
+  bool usbDeviceOpen = false;
 };
 
 }  // namespace sim

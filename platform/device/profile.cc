@@ -3,6 +3,7 @@
 #include "platform/device/profile.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,14 +11,6 @@
 
 namespace sim {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
 
 // Stores into `value` only a whole, in-range number.
 template <class Int>
@@ -40,11 +33,64 @@ std::string ParseChoice(std::string_view value, std::string_view yes, std::strin
   return "expected " + std::string(yes) + " or " + std::string(no);
 }
 
+std::string Choice(bool value, std::string_view yes, std::string_view no) {
+  return std::string(value ? yes : no);
+}
+
+std::string HexText(const uint8_t* bytes, size_t count) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0xF];
+  }
+  return text;
+}
+
+// A reading the host gives unless the profile says otherwise: "host", "none" or a value.
+template <class T>
+std::string HostBackedText(const HostBacked<T>& reading, std::string given) {
+  using Source = typename HostBacked<T>::Source;
+  if (reading.source == Source::kHost) return "host";
+  if (reading.source == Source::kNone) return "none";
+  return given;
+}
+
+constexpr std::string_view kDisplayPowerNames[] = {"on", "standby", "suspend", "off"};
+
 using Parser = std::string (*)(DeviceState&, std::string_view);
+using Writer = std::string (*)(const DeviceState&);
+
+// serial.comN = the host device that COMN: opens; the default path is not stored, so the
+// written form reads back to the same state.
+std::string DefaultSerialPath(uint32_t comNumber) {
+  return "/dev/ttyS" + std::to_string(comNumber - 1);
+}
+
+template <uint32_t kComNumber>
+std::string ParseSerialPort(DeviceState& s, std::string_view v) {
+  if (v.empty() || v.front() != '/' || v.find('\0') != std::string_view::npos) {
+    return "expected an absolute device path";
+  }
+  if (v == DefaultSerialPath(kComNumber)) {
+    s.serialPorts.erase(kComNumber);
+  } else {
+    s.serialPorts[kComNumber] = std::string(v);
+  }
+  return {};
+}
+
+template <uint32_t kComNumber>
+std::string WriteSerialPort(const DeviceState& s) {
+  auto found = s.serialPorts.find(kComNumber);
+  return found == s.serialPorts.end() ? DefaultSerialPath(kComNumber) : found->second;
+}
 
 struct Key {
   std::string_view name;
   Parser parse;
+  // The value as a profile would give it; none for a key that is not part of the state.
+  Writer write;
 };
 
 constexpr Key kKeys[] = {
@@ -54,36 +100,44 @@ constexpr Key kKeys[] = {
        if (!ParseInteger(v, level) || level > 9) return "expected a level 0..9";
        s.backlightLevel = level;
        return {};
-     }},
+     },
+     [](const DeviceState& s) { return std::to_string(s.backlightLevel); }},
     {"display.power",
      [](DeviceState& s, std::string_view v) -> std::string {
-       constexpr std::string_view kNames[] = {"on", "standby", "suspend", "off"};
        for (uint32_t i = 0; i < 4; ++i) {
-         if (v == kNames[i]) {
+         if (v == kDisplayPowerNames[i]) {
            s.displayPower = kDisplayOn + i;
            return {};
          }
        }
        return "expected on, standby, suspend or off";
+     },
+     [](const DeviceState& s) {
+       uint32_t index = s.displayPower - kDisplayOn;
+       return index < 4 ? std::string(kDisplayPowerNames[index]) : std::to_string(s.displayPower);
      }},
     {"display.power_control",
      [](DeviceState& s, std::string_view v) {
        return ParseChoice(v, "yes", "no", s.displayPowerControl);
-     }},
+     },
+     [](const DeviceState& s) { return Choice(s.displayPowerControl, "yes", "no"); }},
     {"usb.open",
      [](DeviceState& s, std::string_view v) {
        return ParseChoice(v, "ok", "fail", s.usbOpenSucceeds);
-     }},
+     },
+     [](const DeviceState& s) { return Choice(s.usbOpenSucceeds, "ok", "fail"); }},
     {"usb.status",
      [](DeviceState& s, std::string_view v) -> std::string {
        if (!ParseInteger(v, s.usbStatus)) return "expected a 32-bit integer";
        return {};
-     }},
+     },
+     [](const DeviceState& s) { return std::to_string(s.usbStatus); }},
     {"usb.function_mode",
      [](DeviceState& s, std::string_view v) -> std::string {
        if (!ParseInteger(v, s.usbFunctionMode)) return "expected an unsigned 32-bit integer";
        return {};
-     }},
+     },
+     [](const DeviceState& s) { return std::to_string(s.usbFunctionMode); }},
     {"sd.cid",
      [](DeviceState& s, std::string_view v) -> std::string {
        if (v == "none") {
@@ -96,52 +150,111 @@ constexpr Key kKeys[] = {
        std::copy(bytes->begin(), bytes->end(), cid.begin());
        s.sdCid = cid;
        return {};
+     },
+     [](const DeviceState& s) {
+       return s.sdCid ? HexText(s.sdCid->data(), s.sdCid->size()) : std::string("none");
      }},
     {"power.suspend",
      [](DeviceState& s, std::string_view v) {
        return ParseChoice(v, "allow", "refuse", s.suspendAllowed);
-     }},
+     },
+     [](const DeviceState& s) { return Choice(s.suspendAllowed, "allow", "refuse"); }},
+    {"power.suspend_count",
+     [](DeviceState& s, std::string_view v) -> std::string {
+       if (!ParseInteger(v, s.suspendCount)) return "expected a count 0..4294967295";
+       return {};
+     },
+     [](const DeviceState& s) { return std::to_string(s.suspendCount); }},
     {"memory.avail_virtual",
      [](DeviceState& s, std::string_view v) -> std::string {
+       if (v == "host") {
+         s.memoryAvailVirtual = {};
+         return {};
+       }
        if (!ParseInteger(v, s.memoryAvailVirtual.value)) {
-         return "expected a byte count 0..4294967295";
+         return "expected a byte count 0..4294967295 or host";
        }
        s.memoryAvailVirtual.source = HostBacked<uint32_t>::Source::kGiven;
        return {};
+     },
+     [](const DeviceState& s) {
+       return HostBackedText(s.memoryAvailVirtual, std::to_string(s.memoryAvailVirtual.value));
      }},
     {"kernel.uuid",
      [](DeviceState& s, std::string_view v) -> std::string {
        using Source = HostBacked<std::vector<uint8_t>>::Source;
-       if (v == "none") {
-         s.kernelUuid = {Source::kNone, {}};
+       if (v == "host" || v == "none") {
+         s.kernelUuid = {v == "host" ? Source::kHost : Source::kNone, {}};
          return {};
        }
        auto bytes = ce::ParseHexBytes(v);
        if (!bytes || bytes->empty() || bytes->size() > 256) {
-         return "expected 1 to 256 hexadecimal bytes or none";
+         return "expected 1 to 256 hexadecimal bytes, none or host";
        }
        s.kernelUuid = {Source::kGiven, std::move(*bytes)};
        return {};
+     },
+     [](const DeviceState& s) {
+       return HostBackedText(s.kernelUuid, HexText(s.kernelUuid.value.data(),
+                                                   s.kernelUuid.value.size()));
      }},
     {"registry.ident.desc",
      [](DeviceState& s, std::string_view v) -> std::string {
        using Source = HostBacked<std::string>::Source;
-       if (v == "none") {
-         s.registryIdentDesc = {Source::kNone, {}};
+       if (v == "host" || v == "none") {
+         s.registryIdentDesc = {v == "host" ? Source::kHost : Source::kNone, {}};
          return {};
        }
        if (!ce::Utf8ToUtf16(v)) return "expected UTF-8 text";
        s.registryIdentDesc = {Source::kGiven, std::string(v)};
        return {};
+     },
+     [](const DeviceState& s) {
+       return HostBackedText(s.registryIdentDesc, s.registryIdentDesc.value);
      }},
+    {"serial.com1", ParseSerialPort<1>, WriteSerialPort<1>},
+    {"serial.com2", ParseSerialPort<2>, WriteSerialPort<2>},
+    {"serial.com3", ParseSerialPort<3>, WriteSerialPort<3>},
+    {"serial.com4", ParseSerialPort<4>, WriteSerialPort<4>},
+    {"serial.com5", ParseSerialPort<5>, WriteSerialPort<5>},
+    {"serial.com6", ParseSerialPort<6>, WriteSerialPort<6>},
+    {"serial.com7", ParseSerialPort<7>, WriteSerialPort<7>},
+    {"serial.com8", ParseSerialPort<8>, WriteSerialPort<8>},
+    {"serial.com9", ParseSerialPort<9>, WriteSerialPort<9>},
+    {kStateFileKey,
+     [](DeviceState& s, std::string_view v) -> std::string {
+       if (v.empty()) return "expected a file path";
+       s.stateFile = std::string(v);
+       return {};
+     },
+     nullptr},
 };
 
 }  // namespace
 
+std::string_view Trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+std::vector<Setting> Settings(const DeviceState& state) {
+  std::vector<Setting> settings;
+  for (const Key& known : kKeys) {
+    if (known.write != nullptr) settings.push_back({known.name, known.write(state)});
+  }
+  return settings;
+}
+
 std::string ApplySetting(DeviceState& state, std::string_view key, std::string_view value) {
   for (const Key& known : kKeys) {
     if (known.name != key) continue;
-    std::string problem = known.parse(state, value);
+    // A line break would split the setting when it is written back as a line.
+    std::string problem = value.find_first_of("\r\n") != std::string_view::npos
+                              ? "expected one line"
+                              : known.parse(state, value);
     if (problem.empty()) return {};
     return "bad value '" + std::string(value) + "' for " + std::string(key) + ": " + problem;
   }
@@ -167,9 +280,13 @@ ProfileResult ParseProfile(std::string_view text, std::string_view origin) {
       report("expected key = value");
       continue;
     }
-    std::string problem =
-        ApplySetting(result.state, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
-    if (!problem.empty()) report(problem);
+    std::string_view key = Trim(line.substr(0, equals));
+    std::string problem = ApplySetting(result.state, key, Trim(line.substr(equals + 1)));
+    if (problem.empty()) {
+      result.keys.emplace_back(key);
+    } else {
+      report(problem);
+    }
   }
   return result;
 }
@@ -183,7 +300,12 @@ ProfileResult LoadProfileFile(const std::string& path) {
   }
   std::stringstream content;
   content << file.rdbuf();
-  return ParseProfile(content.str(), path);
+  ProfileResult result = ParseProfile(content.str(), path);
+  std::filesystem::path state = result.state.stateFile;
+  if (!state.empty() && state.is_relative()) {
+    result.state.stateFile = (std::filesystem::path(path).parent_path() / state).string();
+  }
+  return result;
 }
 
 }  // namespace sim

@@ -1,6 +1,6 @@
 // The device profile: a text of `key = value` lines with `#` comments that sets the simulated
 // device's starting state. Every key the profile knows is one row of a table, so a new setting is
-// one row and its validation.
+// one row with its validation and its written form.
 #pragma once
 
 #include <string>
@@ -15,15 +15,34 @@ struct ProfileResult {
   DeviceState state;
   // One line per problem, "ORIGIN:LINE: what is wrong"; the key keeps its default.
   std::vector<std::string> problems;
+  // The keys set without a problem, in the order of their lines.
+  std::vector<std::string> keys;
 };
+
+// The key that names the state file; the profile sets it, never the shared state itself.
+inline constexpr std::string_view kStateFileKey = "state";
+
+struct Setting {
+  std::string_view key;
+  std::string value;
+};
+
+// Every key with the value `state` gives it, in table order, written as the profile would give
+// it, so that applying them all to the defaults gives the same state again.
+std::vector<Setting> Settings(const DeviceState& state);
 
 // Applies the profile text on top of the defaults. `origin` names the text in problem lines.
 ProfileResult ParseProfile(std::string_view text, std::string_view origin);
 
-// Applies one `key = value` setting to a state; returns an empty text or what is wrong.
+// `text` without the spaces, tabs and line ends around it, as the reader takes keys and values.
+std::string_view Trim(std::string_view text);
+
+// Applies one `key = value` setting to a state; returns an empty text or what is wrong. A value
+// is one line (a profile line cannot hold more).
 std::string ApplySetting(DeviceState& state, std::string_view key, std::string_view value);
 
-// Reads the file at `path`; an unreadable file is one problem and leaves the defaults.
+// Reads the file at `path`; an unreadable file is one problem and leaves the defaults. A relative
+// state file path is taken from the profile's own folder.
 ProfileResult LoadProfileFile(const std::string& path);
 
 }  // namespace sim

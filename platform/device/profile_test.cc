@@ -62,9 +62,12 @@ TEST(DeviceProfile, BadLinesAreReportedWithFileAndLineAndKeepTheDefault) {
       {"usb.status = 4294967296", "dev.txt:2: bad value '4294967296' for usb.status: expected a 32-bit integer"},
       {"sd.cid = 0353", "dev.txt:2: bad value '0353' for sd.cid: expected 32 hexadecimal digits or none"},
       {"sd.cid = 275048534431364730DA70EC5500F20", "dev.txt:2: bad value '275048534431364730DA70EC5500F20' for sd.cid: expected 32 hexadecimal digits or none"},
-      {"memory.avail_virtual = 4294967296", "dev.txt:2: bad value '4294967296' for memory.avail_virtual: expected a byte count 0..4294967295"},
-      {"kernel.uuid = zz", "dev.txt:2: bad value 'zz' for kernel.uuid: expected 1 to 256 hexadecimal bytes or none"},
+      {"memory.avail_virtual = 4294967296", "dev.txt:2: bad value '4294967296' for memory.avail_virtual: expected a byte count 0..4294967295 or host"},
+      {"kernel.uuid = zz", "dev.txt:2: bad value 'zz' for kernel.uuid: expected 1 to 256 hexadecimal bytes, none or host"},
       {"registry.ident.desc = \xC0\xAF", "dev.txt:2: bad value '\xC0\xAF' for registry.ident.desc: expected UTF-8 text"},
+      {"power.suspend_count = -1", "dev.txt:2: bad value '-1' for power.suspend_count: expected a count 0..4294967295"},
+      {"usb.status = 3\r4", "dev.txt:2: bad value '3\r4' for usb.status: expected one line"},
+      {"state =", "dev.txt:2: bad value '' for state: expected a file path"},
       {"backlight = 3", "dev.txt:2: unknown key 'backlight'"},
       {"just words", "dev.txt:2: expected key = value"},
   };
@@ -78,6 +81,45 @@ TEST(DeviceProfile, BadLinesAreReportedWithFileAndLineAndKeepTheDefault) {
     EXPECT_EQ(result.state.sdCid, defaults.sdCid);
     EXPECT_EQ(result.state.usbStatus, defaults.usbStatus);
   }
+}
+
+TEST(DeviceProfile, SettingsReadBackAsTheSameState) {
+  DeviceState changed;
+  changed.backlightLevel = 2;
+  changed.displayPower = sim::kDisplayOff;
+  changed.displayPowerControl = false;
+  changed.usbOpenSucceeds = false;
+  changed.usbStatus = -7;
+  changed.usbFunctionMode = 4000000000u;
+  changed.sdCid.reset();
+  changed.suspendAllowed = false;
+  changed.suspendCount = 12;
+  changed.memoryAvailVirtual = {sim::HostBacked<uint32_t>::Source::kGiven, 0};
+  changed.kernelUuid = {sim::HostBacked<std::vector<uint8_t>>::Source::kGiven, {0xAB, 0x01}};
+  changed.registryIdentDesc = {sim::HostBacked<std::string>::Source::kNone, {}};
+  for (const DeviceState& state : {DeviceState{}, changed}) {
+    std::string text;
+    for (const sim::Setting& setting : sim::Settings(state)) {
+      text += std::string(setting.key) + " = " + setting.value + "\n";
+    }
+    SCOPED_TRACE(text);
+    auto read = ParseProfile(text, "p");
+    EXPECT_TRUE(read.problems.empty());
+    std::vector<sim::Setting> again = sim::Settings(read.state);
+    std::vector<sim::Setting> expected = sim::Settings(state);
+    ASSERT_EQ(again.size(), expected.size());
+    for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].value, expected[i].value);
+  }
+  EXPECT_EQ(sim::Settings(changed)[10].value, "AB01");
+  EXPECT_EQ(sim::Settings(DeviceState{})[9].value, "host");
+}
+
+TEST(DeviceProfile, AStateFileIsFoundBesideTheProfile) {
+  TempFile relative("state = device.state\n");
+  std::string folder = relative.path().substr(0, relative.path().rfind('/'));
+  EXPECT_EQ(sim::LoadProfileFile(relative.path()).state.stateFile, folder + "/device.state");
+  TempFile absolute("state = /var/tmp/x.state\n");
+  EXPECT_EQ(sim::LoadProfileFile(absolute.path()).state.stateFile, "/var/tmp/x.state");
 }
 
 TEST(DeviceProfile, KernelUuidTakesUpTo256Bytes) {

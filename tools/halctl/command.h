@@ -21,6 +21,10 @@ struct Command {
 
 // Each group of commands lives in its own source.
 std::vector<Command> DeviceCommands();
+std::vector<Command> IdentityCommands();
+std::vector<Command> DeviceStateCommands();
+std::vector<Command> CipherCommands();
+std::vector<Command> GpsCommands();
 
 // Parses a whole decimal integer; false for anything else.
 bool ParseInt(std::string_view text, long long& value);

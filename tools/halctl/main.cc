@@ -18,7 +18,15 @@ bool ParseInt(std::string_view text, long long& value) {
 
 namespace {
 
-std::vector<Command> AllCommands() { return DeviceCommands(); }
+std::vector<Command> AllCommands() {
+  std::vector<Command> all;
+  for (auto* group : {DeviceCommands, DeviceStateCommands, IdentityCommands, CipherCommands,
+                      GpsCommands}) {
+    std::vector<Command> commands = group();
+    all.insert(all.end(), commands.begin(), commands.end());
+  }
+  return all;
+}
 
 void PrintHelp(std::ostream& out) {
   out << "usage: halctl [--lib PATH] [--device FILE] COMMAND [ARGS...]\n"

@@ -1,0 +1,47 @@
+# Installs the library as a system library: libVorelHAL.so with its SONAME, the two stand-ins it
+# needs at run time, the public headers, halctl and its manual page, a CMake package
+# (find_package(VorelHAL) -> VorelHAL::VorelHAL) and a pkg-config file (vorelhal). Every installed
+# binary finds its siblings through a RUNPATH relative to itself, so the prefix can move.
+include_guard()
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# The SONAME's number follows the symbol version of the exports (VORELHAL_1 in hal/VorelHAL.map):
+# it changes only when an export changes incompatibly, which the ABI baseline check catches.
+set(VORELHAL_SOVERSION 1)
+set_target_properties(VorelHAL PROPERTIES
+  SOVERSION ${VORELHAL_SOVERSION}
+  VERSION ${VORELHAL_SOVERSION}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
+
+# The stand-ins' include folder is the source tree; only the build uses it.
+foreach(standIn vorelce nav61csapi)
+  set_target_properties(${standIn} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>")
+endforeach()
+
+file(RELATIVE_PATH binToLib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+set_target_properties(VorelHAL vorelce nav61csapi PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(halctl PROPERTIES INSTALL_RPATH "$ORIGIN/${binToLib}")
+
+install(TARGETS VorelHAL nav61csapi vorelce EXPORT VorelHALTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS halctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES hal/vorelhal.h hal/nav61csapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorelhal)
+install(FILES tools/halctl/halctl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(packageDir ${CMAKE_INSTALL_LIBDIR}/cmake/VorelHAL)
+install(EXPORT VorelHALTargets NAMESPACE VorelHAL:: DESTINATION ${packageDir})
+configure_package_config_file(cmake/VorelHALConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/VorelHALConfig.cmake INSTALL_DESTINATION ${packageDir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/VorelHALConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/VorelHALConfig.cmake
+  ${PROJECT_BINARY_DIR}/VorelHALConfigVersion.cmake DESTINATION ${packageDir})
+
+# The pkg-config file finds the prefix from its own place, so it moves with the prefix too.
+set(pkgconfigDir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH pcToPrefix "${CMAKE_INSTALL_PREFIX}/${pkgconfigDir}" "${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "/$" "" pcToPrefix "${pcToPrefix}")
+configure_file(cmake/vorelhal.pc.in ${PROJECT_BINARY_DIR}/vorelhal.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vorelhal.pc DESTINATION ${pkgconfigDir})

@@ -1,0 +1,44 @@
+// Vector files are small: the whole file is read and split into lines and blank-separated fields.
+#include "crypto/vector_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/ce/host_facts.h"
+#include "testing/test_support.h"
+
+std::vector<VectorLine> ReadVectorFile(std::string_view name) {
+  std::string path = SharedDataPath("vectors/" + std::string(name));
+  std::istringstream content(ReadFileOrFail(path));
+  std::vector<VectorLine> vectors;
+  std::string line;
+  for (int number = 1; std::getline(content, line); ++number) {
+    if (line.empty() || line[0] == '#') continue;
+    VectorLine vector{number, {}};
+    std::istringstream fields(line);
+    std::string field;
+    while (fields >> field) {
+      if (field == "-") {
+        vector.fields.emplace_back();
+        continue;
+      }
+      auto bytes = ce::ParseHexBytes(field);
+      EXPECT_TRUE(bytes.has_value()) << path << ":" << number << ": not hexadecimal: " << field;
+      vector.fields.push_back(bytes.value_or(Bytes{}));
+    }
+    vectors.push_back(std::move(vector));
+  }
+  EXPECT_FALSE(vectors.empty()) << path << " holds no vectors";
+  return vectors;
+}
+
+std::string HexOf(const uint8_t* bytes, size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < size; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 15];
+  }
+  return hex;
+}

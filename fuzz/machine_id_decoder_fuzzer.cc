@@ -1,0 +1,34 @@
+// The identity code decoder on arbitrary text under the default key: no crash or sanitizer
+// report, and every code it accepts, with separators dropped and characters in their alphabet
+// form, is exactly what the encoder writes for the code's bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hal/base32_codec.h"
+#include "hal/machine_id_decoder.h"
+#include "hal/machine_key.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view code(reinterpret_cast<const char*>(data), size);
+  MachineKey key;
+  std::string error;
+  if (!LoadMachineKey(key, error)) std::abort();
+
+  MachineIdDecoding decoded = DecodeMachineId(code, key);
+  std::vector<uint8_t> bytes;
+  bool readable = ReadIdentityCodeBytes(code, bytes, error);
+  if (decoded.valid && !readable) std::abort();
+  if (!readable) return 0;
+
+  std::string canonical;
+  for (char c : WithoutCodeSeparators(code)) canonical += Base32Digit(Base32Value(c));
+  DString reencoded;
+  BytesToCode(bytes.data(), reencoded, static_cast<int32_t>(bytes.size()));
+  if (canonical != reencoded.Text()) std::abort();
+  if (decoded.valid && decoded.identifier.empty()) std::abort();
+  return 0;
+}

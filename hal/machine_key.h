@@ -1,0 +1,26 @@
+// The library key under which machine identity codes carry their session keys. It is a setting,
+// not a constant of the code: the default text serves unless VORELHAL_MACHINE_KEY_FILE names a file
+// whose first line is the key. The key is never printed, logged or journalled.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int32_t kMachineKeyLength = 26;
+inline constexpr const char* kMachineKeyFileVariable = "VORELHAL_MACHINE_KEY_FILE";
+
+// The key's 26 bytes (printable ASCII); wiped when the object goes.
+class MachineKey {
+ public:
+  MachineKey() = default;
+  MachineKey(const MachineKey&) = delete;
+  MachineKey& operator=(const MachineKey&) = delete;
+  ~MachineKey();
+
+  uint8_t bytes[kMachineKeyLength] = {};
+};
+
+// Loads the key in effect now. False with the reason in `error` (which names the file but never
+// shows its content) when the file cannot be read or its first line is not exactly 26 printable
+// ASCII characters; a line may end in LF or CR LF.
+bool LoadMachineKey(MachineKey& key, std::string& error);

@@ -1,0 +1,83 @@
+// The library key setting: the default, a key file's first line, and every way a file can be
+// unusable, with reasons that never show the file's content.
+#include "hal/machine_key.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "testing/test_support.h"
+
+namespace {
+
+class MachineKeyTest : public ::testing::Test {
+ protected:
+  void TearDown() override { unsetenv(kMachineKeyFileVariable); }
+};
+
+std::string KeyText(const MachineKey& key) {
+  return std::string(reinterpret_cast<const char*>(key.bytes), sizeof key.bytes);
+}
+
+TEST_F(MachineKeyTest, DefaultWithoutOrWithEmptySetting) {
+  for (const char* setting : {static_cast<const char*>(nullptr), ""}) {
+    if (setting == nullptr) {
+      unsetenv(kMachineKeyFileVariable);
+    } else {
+      setenv(kMachineKeyFileVariable, setting, 1);
+    }
+    MachineKey key;
+    std::string error;
+    ASSERT_TRUE(LoadMachineKey(key, error));
+    EXPECT_EQ(KeyText(key), "ZUVEK9-identity-code-key-1");
+  }
+}
+
+TEST_F(MachineKeyTest, FirstLineOfTheFile) {
+  struct Case {
+    const char* content;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnopqrstuvwxyz", true},
+      {"abcdefghijklmnopqrstuvwxyz\n", true},
+      {"abcdefghijklmnopqrstuvwxyz\r\n", true},
+      {"abcdefghijklmnopqrstuvwxyz\nsecond line is ignored\n", true},
+      {"a b c d e f g h i j k l m ", true},
+      {"abcdefghijklmnopqrstuvwxy\n", false},
+      {"abcdefghijklmnopqrstuvwxyz0\n", false},
+      {"abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz", false},
+      {"abcdefghijklmnopqrstuvwx\tz\n", false},
+      {"abcdefghijklmnopqrstuvwxy\xE9\n", false},
+      {"\nabcdefghijklmnopqrstuvwxyz\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    TempFile file(c.content);
+    setenv(kMachineKeyFileVariable, file.path().c_str(), 1);
+    MachineKey key;
+    std::string error;
+    ASSERT_EQ(LoadMachineKey(key, error), c.valid) << error;
+    if (c.valid) {
+      EXPECT_EQ(KeyText(key), std::string(c.content).substr(0, kMachineKeyLength));
+    } else {
+      EXPECT_NE(error.find(file.path()), std::string::npos) << error;
+      EXPECT_EQ(error.find("abcdefghij"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST_F(MachineKeyTest, UnreadableFileSaysWhy) {
+  for (const char* path : {"/nonexistent/vorelhal-key", "/tmp"}) {
+    SCOPED_TRACE(path);
+    setenv(kMachineKeyFileVariable, path, 1);
+    MachineKey key;
+    std::string error;
+    EXPECT_FALSE(LoadMachineKey(key, error));
+    EXPECT_NE(error.find("cannot read the machine key file"), std::string::npos) << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,520 @@
+// Ports are kernel objects over a non-blocking file descriptor. Every blocking step polls the
+// descriptor together with an eventfd of the call, so PurgeComm and CloseHandle on another thread
+// can end it; abort counters taken at the start of a call tell whether such a wake was for it.
+// Deadlines are on the monotonic clock. A hang-up shows as POLLHUP, EIO or a read of 0 bytes.
+#include "platform/ce/comm.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ce/kernel_object.h"
+#include "platform/ce/last_error.h"
+#include "platform/ce/system_error.h"
+#include "platform/device/device.h"
+
+namespace ce {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct BaudRate {
+  DWORD rate;
+  speed_t speed;
+};
+constexpr BaudRate kBaudRates[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},
+    {150, B150},       {200, B200},       {300, B300},       {600, B600},
+    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
+    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {3000000, B3000000}, {4000000, B4000000},
+};
+
+std::optional<speed_t> SpeedOf(DWORD rate) {
+  for (const BaudRate& known : kBaudRates) {
+    if (known.rate == rate) return known.speed;
+  }
+  return std::nullopt;
+}
+
+DWORD RateOf(speed_t speed) {
+  for (const BaudRate& known : kBaudRates) {
+    if (known.speed == speed) return known.rate;
+  }
+  return 0;
+}
+
+// Raw mode: no echo, no line editing, no signals, no input or output translation, no software
+// flow control; every byte value passes unchanged. A read returns as soon as one byte is there.
+void MakeRaw(termios& settings) {
+  settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                             ICRNL | IXON | IXOFF | IXANY | INPCK | IUCLC |
+                                             IMAXBEL);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG |
+                                             IEXTEN);
+  settings.c_cflag |= static_cast<tcflag_t>(CLOCAL | CREAD);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+}
+
+enum class WaitResult { kReady, kTimeout, kAborted, kHangUp, kFailed };
+
+class Port : public KernelObject {
+ public:
+  explicit Port(int fd) : fd_(fd) {}
+  ~Port() override {
+    ioctl(fd_, TIOCNXCL);
+    close(fd_);
+  }
+
+  int fd() const { return fd_; }
+
+  COMMTIMEOUTS Timeouts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timeouts_;
+  }
+  void SetTimeouts(const COMMTIMEOUTS& timeouts) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    timeouts_ = timeouts;
+  }
+  DWORD ModemControl() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return modemControl_;
+  }
+  void SetModemControl(DWORD flags) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    modemControl_ = flags;
+  }
+
+  // The abort count of reads or writes, taken when a call starts.
+  uint64_t Aborts(bool reading) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reading ? readAborts_ : writeAborts_;
+  }
+
+  void Abort(bool reading) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    (reading ? readAborts_ : writeAborts_) += 1;
+    WakeLocked(reading, !reading);
+  }
+
+  void Closed() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    WakeLocked(true, true);
+  }
+
+  // Waits up to `milliseconds` (-1: no limit) for `events` on the port, or for an abort of this
+  // kind of call since `aborts` was taken, or for the handle to close.
+  WaitResult WaitIo(short events, bool reading, uint64_t aborts, int milliseconds) {
+    Waiter waiter{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), reading};
+    if (waiter.fd < 0) return WaitResult::kFailed;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (closed_ || (reading ? readAborts_ : writeAborts_) != aborts) {
+        close(waiter.fd);
+        return WaitResult::kAborted;
+      }
+      waiters_.push_back(&waiter);
+    }
+    pollfd polls[2] = {{fd_, events, 0}, {waiter.fd, POLLIN, 0}};
+    int ready = poll(polls, 2, milliseconds);
+    int error = errno;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::erase(waiters_, &waiter);
+    }
+    close(waiter.fd);
+    if (ready < 0) return error == EINTR ? WaitResult::kReady : WaitResult::kFailed;
+    if (polls[1].revents != 0) return WaitResult::kAborted;
+    if (ready == 0) return WaitResult::kTimeout;
+    if ((polls[0].revents & events) != 0) return WaitResult::kReady;
+    return WaitResult::kHangUp;  // POLLHUP, POLLERR or POLLNVAL without data
+  }
+
+ private:
+  struct Waiter {
+    int fd;
+    bool reading;
+  };
+
+  void WakeLocked(bool readers, bool writers) {
+    for (Waiter* waiter : waiters_) {
+      if (waiter->reading ? readers : writers) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t done = write(waiter->fd, &one, sizeof one);
+      }
+    }
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  COMMTIMEOUTS timeouts_{};
+  DWORD modemControl_ = 0;
+  uint64_t readAborts_ = 0;
+  uint64_t writeAborts_ = 0;
+  bool closed_ = false;
+  std::vector<Waiter*> waiters_;
+};
+
+std::string Arg(HANDLE handle) {
+  return sim::HexArg(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+}
+
+// Journals the call; when an injected failure is due, or the handle names no port, sets the
+// last error and returns null.
+std::shared_ptr<Port> BeginPortCall(const char* name, HANDLE handle, const std::string& args) {
+  if (sim::BeginCall(name, args.empty() ? Arg(handle) : Arg(handle) + ", " + args)) {
+    SetLastError(kErrorGenFailure);
+    return nullptr;
+  }
+  auto port = FindObjectAs<Port>(handle);
+  if (!port) SetLastError(kErrorInvalidHandle);
+  return port;
+}
+
+// The COM number of "COMn:" (case-insensitive, the colon optional), or 0 for any other name.
+uint32_t ComNumber(const WCHAR* name) {
+  if (name == nullptr) return 0;
+  const char16_t kCom[] = u"COM";
+  for (int i = 0; i < 3; ++i) {
+    if ((name[i] | 0x20) != (kCom[i] | 0x20)) return 0;
+  }
+  uint32_t number = 0;
+  int digits = 0;
+  const WCHAR* at = name + 3;
+  for (; *at >= u'0' && *at <= u'9'; ++at, ++digits) {
+    if (digits == 6) return 0;
+    number = number * 10 + static_cast<uint32_t>(*at - u'0');
+  }
+  if (*at == u':') ++at;
+  return (digits == 0 || *at != 0) ? 0 : number;
+}
+
+std::string DevicePath(uint32_t number) {
+  return sim::WithDevice([number](sim::DeviceState& device) {
+    auto found = device.serialPorts.find(number);
+    if (found != device.serialPorts.end()) return found->second;
+    return "/dev/ttyS" + std::to_string(number - 1);
+  });
+}
+
+BOOL FailWithErrno(int error) {
+  SetLastErrorFromErrno(error);
+  return kFalse;
+}
+
+int64_t MillisecondsUntil(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+  return (left.count() + 999) / 1000;  // rounded up, so a wait never ends before the deadline
+}
+
+}  // namespace
+
+HANDLE CreateFileW(const WCHAR* name, DWORD, DWORD, void*, DWORD creation, DWORD, HANDLE) {
+  uint32_t number = ComNumber(name);
+  std::string path = number == 0 ? std::string() : DevicePath(number);
+  if (sim::BeginCall("CreateFileW", number == 0 ? "?" : "COM" + std::to_string(number) + ": " +
+                                                           path)) {
+    SetLastError(kErrorGenFailure);
+    return InvalidHandleValue();
+  }
+  if (number == 0 || creation != kOpenExisting) {
+    SetLastError(number == 0 ? kErrorFileNotFound : kErrorInvalidParameter);
+    return InvalidHandleValue();
+  }
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    SetLastErrorFromErrno(errno);
+    return InvalidHandleValue();
+  }
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) {
+    int error = errno;
+    close(fd);
+    SetLastErrorFromErrno(error);
+    return InvalidHandleValue();
+  }
+  // TIOCEXCL keeps other openers out (root excepted); the lock covers root too.
+  ioctl(fd, TIOCEXCL);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno == EWOULDBLOCK ? EBUSY : errno;
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+    SetLastErrorFromErrno(error);
+    return InvalidHandleValue();
+  }
+  MakeRaw(settings);
+  tcsetattr(fd, TCSANOW, &settings);
+  tcflush(fd, TCIOFLUSH);
+  return RegisterObject(std::make_shared<Port>(fd));
+}
+
+BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue) {
+  auto port = BeginPortCall("SetupComm", handle,
+                            std::to_string(inQueue) + ", " + std::to_string(outQueue));
+  return port ? kTrue : kFalse;
+}
+
+BOOL SetCommState(HANDLE handle, DCB* dcb) {
+  auto port = BeginPortCall("SetCommState", handle,
+                            dcb == nullptr ? std::string("null") : std::to_string(dcb->BaudRate));
+  if (!port) return kFalse;
+  std::optional<speed_t> speed = dcb == nullptr ? std::nullopt : SpeedOf(dcb->BaudRate);
+  if (!speed || dcb->ByteSize < 5 || dcb->ByteSize > 8 || dcb->Parity > kSpaceParity ||
+      dcb->StopBits == kOne5StopBits || dcb->StopBits > kTwoStopBits) {
+    SetLastError(kErrorInvalidParameter);
+    return kFalse;
+  }
+  termios settings{};
+  if (tcgetattr(port->fd(), &settings) != 0) return FailWithErrno(errno);
+  MakeRaw(settings);
+  cfsetispeed(&settings, *speed);
+  cfsetospeed(&settings, *speed);
+  constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+  settings.c_cflag |= kSizes[dcb->ByteSize - 5];
+  if (dcb->Parity != kNoParity) settings.c_cflag |= PARENB;
+  if (dcb->Parity == kOddParity || dcb->Parity == kMarkParity) settings.c_cflag |= PARODD;
+  if (dcb->Parity == kMarkParity || dcb->Parity == kSpaceParity) settings.c_cflag |= CMSPAR;
+  if (dcb->StopBits == kTwoStopBits) settings.c_cflag |= CSTOPB;
+  if ((dcb->flags & kDcbOutxCtsFlow) != 0) settings.c_cflag |= CRTSCTS;
+  if ((dcb->flags & kDcbParity) != 0) settings.c_iflag |= INPCK;
+  if ((dcb->flags & kDcbOutX) != 0) settings.c_iflag |= IXON;
+  if ((dcb->flags & kDcbInX) != 0) settings.c_iflag |= IXOFF;
+  if (tcsetattr(port->fd(), TCSANOW, &settings) != 0) return FailWithErrno(errno);
+  // DTR and RTS follow their control fields; a device without modem lines (a pseudo-terminal)
+  // refuses, which changes nothing that matters.
+  DWORD dtr = (dcb->flags >> kDcbDtrControlShift) & 3;
+  DWORD rts = (dcb->flags >> kDcbRtsControlShift) & 3;
+  int lines = TIOCM_DTR;
+  ioctl(port->fd(), dtr == 0 ? TIOCMBIC : TIOCMBIS, &lines);
+  lines = TIOCM_RTS;
+  ioctl(port->fd(), rts == 0 ? TIOCMBIC : TIOCMBIS, &lines);
+  port->SetModemControl((dtr << kDcbDtrControlShift) | (rts << kDcbRtsControlShift));
+  return kTrue;
+}
+
+BOOL GetCommState(HANDLE handle, DCB* dcb) {
+  auto port = BeginPortCall("GetCommState", handle, "");
+  if (!port) return kFalse;
+  if (dcb == nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return kFalse;
+  }
+  termios settings{};
+  if (tcgetattr(port->fd(), &settings) != 0) return FailWithErrno(errno);
+  *dcb = DCB{};
+  dcb->DCBlength = sizeof(DCB);
+  dcb->BaudRate = RateOf(cfgetospeed(&settings));
+  constexpr BYTE kSizeBits[] = {5, 6, 7, 8};
+  tcflag_t size = settings.c_cflag & CSIZE;
+  dcb->ByteSize = kSizeBits[size == CS5 ? 0 : size == CS6 ? 1 : size == CS7 ? 2 : 3];
+  tcflag_t c = settings.c_cflag;
+  if ((c & PARENB) != 0) {
+    bool odd = (c & PARODD) != 0;
+    dcb->Parity = (c & CMSPAR) != 0 ? (odd ? kMarkParity : kSpaceParity)
+                                    : (odd ? kOddParity : kEvenParity);
+  }
+  dcb->StopBits = (c & CSTOPB) != 0 ? kTwoStopBits : kOneStopBit;
+  dcb->flags = kDcbBinary | port->ModemControl();
+  if ((c & CRTSCTS) != 0) dcb->flags |= kDcbOutxCtsFlow;
+  if ((settings.c_iflag & INPCK) != 0) dcb->flags |= kDcbParity;
+  if ((settings.c_iflag & IXON) != 0) dcb->flags |= kDcbOutX;
+  if ((settings.c_iflag & IXOFF) != 0) dcb->flags |= kDcbInX;
+  return kTrue;
+}
+
+BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts) {
+  auto port = BeginPortCall("GetCommTimeouts", handle, "");
+  if (!port || timeouts == nullptr) {
+    if (port) SetLastError(kErrorInvalidParameter);
+    return kFalse;
+  }
+  *timeouts = port->Timeouts();
+  return kTrue;
+}
+
+BOOL SetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts) {
+  std::string args = "null";
+  if (timeouts != nullptr) {
+    args = std::to_string(timeouts->ReadIntervalTimeout) + " " +
+           std::to_string(timeouts->ReadTotalTimeoutMultiplier) + " " +
+           std::to_string(timeouts->ReadTotalTimeoutConstant) + " " +
+           std::to_string(timeouts->WriteTotalTimeoutMultiplier) + " " +
+           std::to_string(timeouts->WriteTotalTimeoutConstant);
+  }
+  auto port = BeginPortCall("SetCommTimeouts", handle, args);
+  if (!port || timeouts == nullptr) {
+    if (port) SetLastError(kErrorInvalidParameter);
+    return kFalse;
+  }
+  port->SetTimeouts(*timeouts);
+  return kTrue;
+}
+
+BOOL PurgeComm(HANDLE handle, DWORD flags) {
+  auto port = BeginPortCall("PurgeComm", handle, std::to_string(flags));
+  if (!port) return kFalse;
+  if ((flags & ~DWORD{15}) != 0) {
+    SetLastError(kErrorInvalidParameter);
+    return kFalse;
+  }
+  if ((flags & kPurgeTxAbort) != 0) port->Abort(false);
+  if ((flags & kPurgeRxAbort) != 0) port->Abort(true);
+  if ((flags & kPurgeTxClear) != 0) tcflush(port->fd(), TCOFLUSH);
+  if ((flags & kPurgeRxClear) != 0) tcflush(port->fd(), TCIFLUSH);
+  return kTrue;
+}
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, void*) {
+  if (read != nullptr) *read = 0;
+  auto port = BeginPortCall("ReadFile", handle, std::to_string(size));
+  if (!port) return kFalse;
+  if (buffer == nullptr && size > 0) {
+    SetLastError(kErrorInvalidParameter);
+    return kFalse;
+  }
+  const uint64_t aborts = port->Aborts(true);
+  const COMMTIMEOUTS t = port->Timeouts();
+  const Clock::time_point start = Clock::now();
+  const bool immediate = t.ReadIntervalTimeout == kMaxDword &&
+                         t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
+  const bool firstBytes = t.ReadIntervalTimeout == kMaxDword &&
+                          t.ReadTotalTimeoutMultiplier == kMaxDword &&
+                          t.ReadTotalTimeoutConstant > 0 &&
+                          t.ReadTotalTimeoutConstant < kMaxDword;
+  std::optional<Clock::time_point> deadline;
+  if (firstBytes) {
+    deadline = start + std::chrono::milliseconds(t.ReadTotalTimeoutConstant);
+  } else if (!immediate && (t.ReadTotalTimeoutMultiplier != 0 || t.ReadTotalTimeoutConstant != 0)) {
+    uint64_t total = uint64_t{t.ReadTotalTimeoutMultiplier} * size + t.ReadTotalTimeoutConstant;
+    deadline = start + std::chrono::milliseconds(total);
+  }
+  const bool interval = !immediate && !firstBytes && t.ReadIntervalTimeout != 0;
+  Clock::time_point lastByte = start;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  DWORD got = 0;
+  auto finish = [&](BOOL result, DWORD error) {
+    if (read != nullptr) *read = got;
+    if (!result) SetLastError(error);
+    return result;
+  };
+  while (got < size) {
+    ssize_t n = ::read(port->fd(), bytes + got, size - got);
+    if (n > 0) {
+      got += static_cast<DWORD>(n);
+      lastByte = Clock::now();
+      continue;
+    }
+    if (n == 0) return finish(kFalse, kErrorDeviceRemoved);  // a terminal reads 0 once hung up
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return finish(kFalse, ErrorFromErrno(errno));
+    if (immediate || (firstBytes && got > 0)) break;
+    int64_t wait = -1;
+    if (deadline) wait = MillisecondsUntil(*deadline);
+    if (interval && got > 0) {
+      int64_t gap = MillisecondsUntil(lastByte + std::chrono::milliseconds(t.ReadIntervalTimeout));
+      wait = wait < 0 ? gap : std::min(wait, gap);
+    }
+    if ((deadline || (interval && got > 0)) && wait <= 0) break;
+    switch (port->WaitIo(POLLIN, true, aborts, static_cast<int>(std::min<int64_t>(wait, INT32_MAX)))) {
+      case WaitResult::kReady:
+      case WaitResult::kTimeout:
+        break;
+      case WaitResult::kAborted:
+        return finish(kFalse, kErrorOperationAborted);
+      case WaitResult::kHangUp:
+        return finish(kFalse, kErrorDeviceRemoved);
+      case WaitResult::kFailed:
+        return finish(kFalse, kErrorGenFailure);
+    }
+  }
+  return finish(kTrue, kErrorSuccess);
+}
+
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* written, void*) {
+  if (written != nullptr) *written = 0;
+  auto port = BeginPortCall("WriteFile", handle, std::to_string(size));
+  if (!port) return kFalse;
+  if (buffer == nullptr && size > 0) {
+    SetLastError(kErrorInvalidParameter);
+    return kFalse;
+  }
+  const uint64_t aborts = port->Aborts(false);
+  const COMMTIMEOUTS t = port->Timeouts();
+  std::optional<Clock::time_point> deadline;
+  if (t.WriteTotalTimeoutMultiplier != 0 || t.WriteTotalTimeoutConstant != 0) {
+    uint64_t total = uint64_t{t.WriteTotalTimeoutMultiplier} * size + t.WriteTotalTimeoutConstant;
+    deadline = Clock::now() + std::chrono::milliseconds(total);
+  }
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  DWORD sent = 0;
+  auto finish = [&](BOOL result, DWORD error) {
+    if (written != nullptr) *written = sent;
+    if (!result) SetLastError(error);
+    return result;
+  };
+  while (sent < size) {
+    ssize_t n = ::write(port->fd(), bytes + sent, size - sent);
+    if (n > 0) {
+      sent += static_cast<DWORD>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return finish(kFalse, ErrorFromErrno(errno));
+    int64_t wait = deadline ? MillisecondsUntil(*deadline) : -1;
+    if (deadline && wait <= 0) break;
+    switch (port->WaitIo(POLLOUT, false, aborts, static_cast<int>(std::min<int64_t>(wait, INT32_MAX)))) {
+      case WaitResult::kReady:
+      case WaitResult::kTimeout:
+        break;
+      case WaitResult::kAborted:
+        return finish(kFalse, kErrorOperationAborted);
+      case WaitResult::kHangUp:
+        return finish(kFalse, kErrorDeviceRemoved);
+      case WaitResult::kFailed:
+        return finish(kFalse, kErrorGenFailure);
+    }
+  }
+  return finish(kTrue, kErrorSuccess);
+}
+
+BOOL EscapeCommFunction(HANDLE handle, DWORD function) {
+  auto port = BeginPortCall("EscapeCommFunction", handle, std::to_string(function));
+  if (!port) return kFalse;
+  int fd = port->fd();
+  int result = -1;
+  int dtr = TIOCM_DTR, rts = TIOCM_RTS;
+  switch (function) {
+    case kSetXoff: result = tcflow(fd, TCOOFF); break;
+    case kSetXon: result = tcflow(fd, TCOON); break;
+    case kSetRts: result = ioctl(fd, TIOCMBIS, &rts); break;
+    case kClrRts: result = ioctl(fd, TIOCMBIC, &rts); break;
+    case kSetDtr: result = ioctl(fd, TIOCMBIS, &dtr); break;
+    case kClrDtr: result = ioctl(fd, TIOCMBIC, &dtr); break;
+    case kSetBreak: result = ioctl(fd, TIOCSBRK); break;
+    case kClrBreak: result = ioctl(fd, TIOCCBRK); break;
+    default:
+      SetLastError(kErrorInvalidParameter);
+      return kFalse;
+  }
+  return result == 0 ? kTrue : FailWithErrno(errno);
+}
+
+}  // namespace ce

@@ -1,0 +1,226 @@
+#include "platform/device/state_file.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/device/control.h"
+#include "platform/device/device.h"
+#include "testing/test_support.h"
+
+namespace {
+
+using sim::DeviceState;
+using sim::FormatStateFile;
+using sim::StateFile;
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+DeviceState Changed() {
+  DeviceState state;
+  state.backlightLevel = 1;
+  state.displayPower = sim::kDisplaySuspend;
+  state.usbStatus = 3;
+  state.sdCid.reset();
+  state.suspendCount = 4;
+  state.registryIdentDesc = {sim::HostBacked<std::string>::Source::kGiven, "CE 4.20 # build 7"};
+  return state;
+}
+
+TEST(StateFileText, ReadsBackWhatItWrote) {
+  for (const DeviceState& state : {DeviceState{}, Changed()}) {
+    std::string text = FormatStateFile(state);
+    auto read = sim::ParseStateFile(text, "s");
+    ASSERT_TRUE(read.state.has_value()) << read.problem;
+    EXPECT_EQ(FormatStateFile(*read.state), text);
+  }
+}
+
+TEST(StateFileText, ForeignAndDamagedTextsAreRefusedWithTheReason) {
+  std::string good = FormatStateFile(DeviceState{});
+  std::string format(sim::kStateFileFormatLine);
+  struct Case {
+    std::string text;
+    std::string problem;
+  } cases[] = {
+      {"", "s: not a device state file"},
+      {"backlight.level = 3\n", "s: not a device state file"},
+      {format + "x\n", "s: not a device state file"},
+      {good.substr(0, good.rfind('\n', good.size() / 2) + 1), "s: damaged device state: no value for "},
+      {good + "usb.status = 1\n", "s: damaged device state: usb.status given twice"},
+      {good + "state = /tmp/other\n", "s: damaged device state: state does not belong in it"},
+      {format + "\nbacklight.level = 12\n", "s:2: bad value '12' for backlight.level"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto read = sim::ParseStateFile(c.text, "s");
+    EXPECT_FALSE(read.state.has_value());
+    EXPECT_EQ(read.problem.substr(0, c.problem.size()), c.problem);
+  }
+}
+
+TEST(StateFile, AMissingFileStartsFromTheProfile) {
+  TempDir dir;
+  std::string path = dir.File("state");
+  StateFile file(path, Changed());
+  DeviceState state;
+  file.Acquire(state);
+  file.Release(state);
+  EXPECT_EQ(FormatStateFile(state), FormatStateFile(Changed()));
+  EXPECT_EQ(ReadFileOrFail(path), FormatStateFile(Changed()));
+}
+
+TEST(StateFile, TwoUsersShareOneStateAndKeepTheirOwnDeviceLayer) {
+  TempDir dir;
+  std::string path = dir.File("state");
+  StateFile first(path, DeviceState{});
+  StateFile second(path, DeviceState{});
+  DeviceState mine;
+  mine.usbDeviceOpen = true;
+  first.Acquire(mine);
+  mine.usbStatus = 3;
+  first.Release(mine);
+
+  DeviceState theirs;
+  second.Acquire(theirs);
+  EXPECT_EQ(theirs.usbStatus, 3);
+  EXPECT_FALSE(theirs.usbDeviceOpen);
+  theirs.backlightLevel = 0;
+  second.Release(theirs);
+
+  first.Acquire(mine);
+  first.Release(mine);
+  EXPECT_EQ(mine.backlightLevel, 0u);
+  EXPECT_TRUE(mine.usbDeviceOpen);
+  EXPECT_EQ(mine.stateFile, "");
+}
+
+TEST(StateFile, ADamagedFileIsReportedKeptAsideAndReplacedByTheProfile) {
+  TempDir dir;
+  std::string path = dir.File("state");
+  for (std::string damaged : {std::string("not mine\n"), FormatStateFile(DeviceState{}) + "sd.cid = 12\n",
+                              std::string(100000, 'x')}) {
+    SCOPED_TRACE(damaged.substr(0, 40));
+    WriteText(path, damaged);
+    StateFile file(path, Changed());
+    DeviceState state;
+    testing::internal::CaptureStderr();
+    file.Acquire(state);
+    file.Release(state);
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find(path), std::string::npos) << report;
+    EXPECT_NE(report.find("kept as " + path + ".bad"), std::string::npos) << report;
+    EXPECT_EQ(state.usbStatus, 3);
+    EXPECT_EQ(ReadFileOrFail(path), FormatStateFile(Changed()));
+    EXPECT_EQ(ReadFileOrFail(path + ".bad"), damaged);
+  }
+}
+
+TEST(StateFile, AFileThatCannotBeReadIsLeftAlone) {
+  TempDir dir;
+  std::string path = dir.File("state");
+  std::filesystem::create_directory(path);
+  StateFile file(path, DeviceState{});
+  DeviceState state = Changed();
+  testing::internal::CaptureStderr();
+  file.Acquire(state);
+  state.backlightLevel = 9;
+  file.Release(state);
+  std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find(path + ": cannot read the device state"), std::string::npos) << report;
+  EXPECT_EQ(state.usbStatus, 3);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+// A writer is killed at random moments while it moves the file from one state to the next; every
+// state it writes is a function of its suspend count, and its size varies, so a torn or mixed
+// file shows. The file must always be complete and be the last state the writer finished or the
+// one it was writing.
+TEST(StateFile, AKilledWriterLeavesTheOldOrTheNewState) {
+  TempDir dir;
+  std::string path = dir.File("state");
+  auto stateFor = [](uint32_t count) {
+    DeviceState state;
+    state.suspendCount = count;
+    state.backlightLevel = count % 10;
+    state.usbStatus = static_cast<int32_t>(count * 7);
+    state.registryIdentDesc = {sim::HostBacked<std::string>::Source::kGiven,
+                               "build-" + std::string(count % 300, 'x')};
+    return state;
+  };
+  StateFile(path, stateFor(0)).Store(stateFor(0));
+  std::mt19937 random(20261222);
+  uint32_t committed = 0;
+  for (int round = 0; round < 60; ++round) {
+    int progress[2];
+    ASSERT_EQ(pipe(progress), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      close(progress[0]);
+      StateFile file(path, stateFor(0));
+      for (;;) {
+        DeviceState state;
+        file.Acquire(state);
+        uint32_t next = state.suspendCount + 1;
+        state = stateFor(next);
+        file.Release(state);
+        if (write(progress[1], &next, sizeof next) != sizeof next) _exit(1);
+      }
+    }
+    close(progress[1]);
+    usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
+    kill(writer, SIGKILL);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    uint32_t done = 0;
+    while (read(progress[0], &done, sizeof done) == sizeof done) committed = done;
+    close(progress[0]);
+
+    auto read = sim::ParseStateFile(ReadFileOrFail(path), path);
+    ASSERT_TRUE(read.state.has_value()) << "round " << round << ": " << read.problem;
+    uint32_t found = read.state->suspendCount;
+    EXPECT_TRUE(found == committed || found == committed + 1)
+        << "round " << round << ": found " << found << " after " << committed;
+    EXPECT_EQ(FormatStateFile(*read.state), FormatStateFile(stateFor(found)));
+    committed = found;
+  }
+  EXPECT_GT(committed, 0u);
+}
+
+class SharedDevice : public DeviceTest {};
+
+TEST_F(SharedDevice, AProfileWithAStateFileSharesTheDeviceThroughIt) {
+  TempDir dir;
+  std::string path = dir.File("device.state");
+  std::string profile = dir.File("device.txt");
+  WriteText(profile, "state = device.state\nusb.status = 2\n");
+  setenv("VORELHAL_DEVICE", profile.c_str(), 1);
+  sim::Reset();
+  EXPECT_EQ(sim::Snapshot().usbStatus, 2);
+  sim::Update([](DeviceState& state) { state.backlightLevel = 8; });
+
+  StateFile other(path, DeviceState{});
+  DeviceState seen;
+  other.Acquire(seen);
+  EXPECT_EQ(seen.backlightLevel, 8u);
+  seen.sdCid.reset();
+  other.Release(seen);
+  EXPECT_FALSE(sim::Snapshot().sdCid.has_value());
+
+  // Starting over from the profile keeps what the shared file holds.
+  sim::Reset();
+  EXPECT_EQ(sim::Snapshot().backlightLevel, 8u);
+  unsetenv("VORELHAL_DEVICE");
+}
+
+}  // namespace

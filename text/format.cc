@@ -1,0 +1,472 @@
+// Format's parser, field layout and digit writers. The output is built apart, in a buffer of the
+// formatter's own, and copied into the target at the end: an argument may point into the target's
+// text, which must stay in place until every argument has been read.
+#include "text/format.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "runtime/fatal_report.h"
+
+namespace {
+
+// The target is given room for the output and this many bytes more, as the device's formatter
+// gave it, with the string's usual slack.
+constexpr int64_t kReserveStep = 20;
+constexpr int64_t kInlineOutput = 256;
+constexpr int32_t kPointerDigits = 2 * sizeof(void*);
+
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+constexpr char kLowerHex[] = "0123456789abcdef";
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+// Fields and runs are mostly a few bytes long: they are moved with two overlapping fixed-size
+// moves, which the compiler turns into plain loads and stores, rather than a call into the C
+// library.
+void Copy(char* at, const char* from, int64_t n) {
+  auto size = static_cast<size_t>(n);
+  if (size >= 8) {
+    if (size > 16) {
+      std::memcpy(at, from, size);
+      return;
+    }
+    std::memcpy(at, from, 8);
+    std::memcpy(at + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + size - 4, from + size - 4, 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) at[i] = from[i];
+  }
+}
+
+void Fill(char* at, char c, int64_t n) {
+  auto size = static_cast<size_t>(n);
+  if (size >= 8) {
+    if (size > 16) {
+      std::memset(at, c, size);
+      return;
+    }
+    std::memset(at, c, 8);
+    std::memset(at + size - 8, c, 8);
+  } else if (size >= 4) {
+    std::memset(at, c, 4);
+    std::memset(at + size - 4, c, 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) at[i] = c;
+  }
+}
+
+class VaListArguments final : public FormatArguments {
+ public:
+  explicit VaListArguments(va_list& args) : args_(args) {}
+  int32_t Int() override { return va_arg(args_, int32_t); }
+  int32_t FieldSize() override { return va_arg(args_, int32_t); }
+  const char* Text() override { return va_arg(args_, const char*); }
+  const void* Pointer() override { return va_arg(args_, const void*); }
+
+ private:
+  va_list& args_;
+};
+
+// The output under construction.
+class Output {
+ public:
+  // Room for `n` more bytes at the end of the output, which grows by them.
+  char* Extend(int64_t n) {
+    int64_t needed = length_ + n;
+    if (needed > capacity_) Grow(needed);
+    char* at = data_ + length_;
+    length_ = needed;
+    return at;
+  }
+
+  // Replaces the target's text by the output, keeping its tag and decimals.
+  int32_t MoveInto(DString& target) const {
+    auto length = static_cast<int32_t>(length_);
+    target.Reserve(static_cast<int32_t>(length_ + kReserveStep), true);
+    char* text = target.GetBuffer(length);
+    Copy(text, data_, length_);
+    text[length] = '\0';
+    return length;
+  }
+
+ private:
+  void Grow(int64_t needed) {
+    // Beyond this no DString can hold the output.
+    if (needed > INT32_MAX - kReserveStep) CheckAllocation(nullptr, 1, INT32_MAX);
+    int64_t capacity = std::min<int64_t>(std::max(needed, 2 * capacity_), INT32_MAX);
+    auto size = static_cast<size_t>(capacity);
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
+    CheckAllocation(grown.get(), 1, static_cast<int32_t>(capacity));
+    std::memcpy(grown.get(), data_, static_cast<size_t>(length_));
+    heap_ = std::move(grown);
+    data_ = heap_.get();
+    capacity_ = capacity;
+  }
+
+  char inline_[kInlineOutput];
+  std::unique_ptr<char[]> heap_;
+  char* data_ = inline_;
+  int64_t length_ = 0;
+  int64_t capacity_ = kInlineOutput;
+};
+
+// What one conversion specification asked for; reset at each '%'.
+struct Conversion {
+  int32_t width = 0;
+  int32_t precision = 0;
+  bool precisionGiven = false;
+  bool left = false;
+  bool forceSign = false;
+  bool spaceForPositive = true;
+  bool alternate = false;
+  bool zeroPad = false;
+  char modifier = '\0';
+  char letter = '\0';
+};
+
+// The converted text of one conversion: the bytes of a text or character, or a number's head (its
+// sign or 0x prefix) and digits; zeros go in after the head.
+struct Field {
+  const char* text = nullptr;  // null for a number
+  int64_t length = 0;          // of the text, or of the number's head and digits
+  int64_t insertion = 0;       // length of the head
+  int64_t zeros = 0;
+  char head[2] = {};
+  char letter = '\0';
+  int32_t digits = 0;
+  uint64_t magnitude = 0;
+};
+
+bool ApplyFlag(char c, Conversion& conversion) {
+  switch (c) {
+    case '0': conversion.zeroPad = true; return true;
+    case '-': conversion.left = true; return true;
+    case '+':
+      conversion.forceSign = true;
+      conversion.spaceForPositive = false;
+      return true;
+    case ' ': conversion.forceSign = true; return true;
+    case '#': conversion.alternate = true; return true;
+    case '\'': return true;
+    default: return false;
+  }
+}
+
+// A run of decimal digits, saturating at INT32_MAX.
+int32_t ParseCount(const char*& p) {
+  int32_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    int32_t digit = *p - '0';
+    value = value > (INT32_MAX - digit) / 10 ? INT32_MAX : value * 10 + digit;
+  }
+  return value;
+}
+
+template <class Arguments>
+void ParseSpecification(const char*& p, Arguments& arguments, Conversion& conversion) {
+  while (ApplyFlag(*p, conversion)) ++p;
+  if (*p == '*') {
+    ++p;
+    int32_t width = arguments.FieldSize();
+    if (width < 0) {
+      conversion.left = true;
+      width = width == INT32_MIN ? INT32_MAX : -width;
+    }
+    conversion.width = width;
+  } else {
+    conversion.width = ParseCount(p);
+  }
+  if (*p == '.') {
+    ++p;
+    conversion.precisionGiven = true;
+    if (*p == '*') {
+      ++p;
+      int32_t precision = arguments.FieldSize();
+      if (precision < 0) {
+        conversion.precisionGiven = false;
+        precision = 0;
+      }
+      conversion.precision = precision;
+    } else {
+      conversion.precision = ParseCount(p);
+    }
+  }
+  if (*p == 'h') {
+    conversion.modifier = 'h';
+    ++p;
+  } else if (*p == 'l') {
+    conversion.modifier = 'l';
+    ++p;
+    if (*p == 'l') ++p;
+  }
+  conversion.letter = *p;
+  switch (conversion.letter) {
+    case 'i': conversion.letter = 'd'; break;
+    case 'D': conversion.letter = 'd'; conversion.modifier = 'l'; break;
+    case 'U': conversion.letter = 'u'; conversion.modifier = 'l'; break;
+    case 'O': conversion.letter = 'o'; conversion.modifier = 'l'; break;
+    default: break;
+  }
+}
+
+constexpr auto kPowersOfTen = [] {
+  std::array<uint32_t, 10> powers{};
+  uint32_t power = 1;
+  for (uint32_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+int32_t DecimalDigitCount(uint32_t value) {
+  value |= 1;  // 0 has one digit, like 1
+  // bit width × log10(2) is the count or one more than it.
+  int32_t guess = (static_cast<int32_t>(std::bit_width(value)) * 1233) >> 12;
+  return guess + (value >= kPowersOfTen[static_cast<size_t>(guess)] ? 1 : 0);
+}
+
+int32_t BinaryBaseDigitCount(uint64_t value, int shift) {
+  return std::max(1, (static_cast<int32_t>(std::bit_width(value)) + shift - 1) / shift);
+}
+
+// Writes the decimal digits of `value` backwards, ending just before `end`.
+void WriteDecimal(uint32_t value, char* end) {
+  char* at = end;
+  while (value >= 100) {
+    auto pair = static_cast<size_t>(value % 100) * 2;
+    value /= 100;
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
+  }
+  if (value >= 10) {
+    auto pair = static_cast<size_t>(value) * 2;
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
+  } else {
+    *--at = static_cast<char>('0' + value);
+  }
+}
+
+// Writes the `count` lowest digits of `value` in base 2^shift at `out`.
+void WriteBinaryBase(uint64_t value, int shift, const char* alphabet, int32_t count, char* out) {
+  uint64_t mask = (uint64_t{1} << shift) - 1;
+  for (int32_t i = count - 1; i >= 0; --i) {
+    out[i] = alphabet[value & mask];
+    value >>= shift;
+  }
+}
+
+// Lays out the numeric argument of d o u x X p a. Its digits are written later, straight into
+// the output (reading freshly written bytes back would stall the stores).
+template <class Arguments>
+Field ConvertNumber(Arguments& arguments, Conversion& conversion) {
+  char letter = conversion.letter;
+  uint64_t magnitude = 0;
+  int sign = 0;
+  if (letter == 'p') {
+    conversion.modifier = '\0';
+    magnitude = reinterpret_cast<uintptr_t>(arguments.Pointer());
+    sign = magnitude != 0 ? 1 : 0;
+  } else if (letter == 'd') {
+    int32_t value = arguments.Int();
+    if (conversion.modifier == 'h') value = static_cast<int16_t>(value);
+    sign = value > 0 ? 1 : (value < 0 ? -1 : 0);
+    magnitude = value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value))
+                          : static_cast<uint64_t>(value);
+  } else {
+    auto value = static_cast<uint32_t>(arguments.Int());
+    if (conversion.modifier == 'h' && letter != 'a') value = static_cast<uint16_t>(value);
+    sign = value != 0 ? 1 : 0;
+    magnitude = value;
+  }
+
+  Field field;
+  field.letter = letter;
+  field.magnitude = magnitude;
+  if (letter == 'd' && sign < 0) {
+    field.head[field.insertion++] = '-';
+  } else if (letter == 'd' && conversion.forceSign) {
+    field.head[field.insertion++] = conversion.spaceForPositive ? ' ' : '+';
+  } else if ((letter == 'x' || letter == 'X') && conversion.alternate && sign != 0) {
+    field.head[field.insertion++] = '0';
+    field.head[field.insertion++] = letter;
+  }
+  if (!conversion.precisionGiven) conversion.precision = 1;
+
+  if (conversion.precision != 0 || sign != 0) {
+    switch (letter) {
+      case 'a': field.digits = 2; break;
+      case 'd':
+      case 'u': field.digits = DecimalDigitCount(static_cast<uint32_t>(magnitude)); break;
+      case 'o': field.digits = BinaryBaseDigitCount(magnitude, 3); break;
+      case 'p': field.digits = kPointerDigits; break;
+      default: field.digits = BinaryBaseDigitCount(magnitude, 4); break;
+    }
+  }
+  field.length = field.insertion + field.digits;
+
+  // The digits of an octal number begin with '0' only when it is 0.
+  if (letter == 'o' && conversion.alternate && (field.digits == 0 || magnitude != 0) &&
+      (!conversion.precisionGiven || conversion.precision <= field.digits)) {
+    conversion.precision = field.digits + 1;
+    conversion.precisionGiven = true;
+  }
+  if (field.digits < conversion.precision) field.zeros = conversion.precision - field.digits;
+  if (conversion.zeroPad && !conversion.left) {
+    int64_t room = conversion.width - (field.length + field.zeros);
+    if (room > 0) field.zeros += room;
+  }
+  return field;
+}
+
+void WriteDigits(const Field& field, char* out) {
+  if (field.digits == 0) return;
+  switch (field.letter) {
+    case 'a':
+      out[0] = static_cast<char>('A' + field.magnitude / 26);
+      out[1] = static_cast<char>('A' + field.magnitude % 26);
+      break;
+    case 'd':
+    case 'u': WriteDecimal(static_cast<uint32_t>(field.magnitude), out + field.digits); break;
+    case 'o': WriteBinaryBase(field.magnitude, 3, kLowerHex, field.digits, out); break;
+    case 'x': WriteBinaryBase(field.magnitude, 4, kLowerHex, field.digits, out); break;
+    default: WriteBinaryBase(field.magnitude, 4, kUpperHex, field.digits, out); break;
+  }
+}
+
+// The text of %s: its NUL-terminated length, cut to a given precision.
+Field ConvertText(const char* text, const Conversion& conversion) {
+  Field field;
+  field.text = text == nullptr ? "" : text;
+  if (!conversion.precisionGiven) {
+    field.length = static_cast<int64_t>(std::strlen(field.text));
+  } else {
+    field.length = static_cast<int64_t>(
+        strnlen(field.text, static_cast<size_t>(conversion.precision)));
+  }
+  return field;
+}
+
+// Writes the field with its padding: spaces up to the width (before it, or after it when
+// justifying left) and its zeros after the head.
+void Emit(Output& output, const Conversion& conversion, const Field& field) {
+  int64_t content = field.length + field.zeros;
+  int64_t spaces = std::max<int64_t>(conversion.width - content, 0);
+  char* at = output.Extend(content + spaces);
+  if (!conversion.left) {
+    Fill(at, ' ', spaces);
+    at += spaces;
+  }
+  if (field.text != nullptr) {
+    Copy(at, field.text, field.length);
+  } else {
+    for (int64_t i = 0; i < field.insertion; ++i) *at++ = field.head[i];
+    Fill(at, '0', field.zeros);
+    at += field.zeros;
+    WriteDigits(field, at);
+  }
+  at += field.length - field.insertion;
+  if (conversion.left) Fill(at, ' ', spaces);
+}
+
+Field OneByte(const char* byte) {
+  Field field;
+  field.text = byte;
+  field.length = *byte != '\0' ? 1 : 0;
+  return field;
+}
+
+// Fetches the argument of one conversion and lays it out. `byte` holds the conversion's letter
+// and receives the byte of a %c; the field may point to it. (The field is built in place: copying
+// it after its bytes were just stored would stall.)
+template <class Arguments>
+Field Convert(Arguments& arguments, Conversion& conversion, char& byte) {
+  switch (conversion.letter) {
+    case 's':
+    case '%':
+    case 'c':
+      conversion.modifier = '\0';
+      conversion.zeroPad = false;
+      if (conversion.letter == 's') return ConvertText(arguments.Text(), conversion);
+      if (conversion.letter == 'c') {
+        byte = static_cast<char>(arguments.Int());
+        Field field = OneByte(&byte);
+        field.length = 1;  // a %c of 0 is one byte too
+        return field;
+      }
+      return OneByte(&byte);
+    case 'd':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'p':
+    case 'a':
+      return ConvertNumber(arguments, conversion);
+    default:
+      // An unknown conversion is its letter alone; the end of the format is nothing.
+      conversion.zeroPad = false;
+      conversion.left = true;
+      conversion.width = 0;
+      return OneByte(&byte);
+  }
+}
+
+template <class Arguments>
+int32_t FormatWith(DString& target, const char* format, Arguments& arguments) {
+  if (format == nullptr) format = "";
+  Output output;
+  const char* p = format;
+  while (*p != '\0') {
+    if (*p != '%') {
+      const char* next = p + 1;
+      while (*next != '%' && *next != '\0') ++next;
+      Copy(output.Extend(next - p), p, next - p);
+      p = next;
+      continue;
+    }
+    ++p;
+    Conversion conversion;
+    ParseSpecification(p, arguments, conversion);
+    char byte = conversion.letter;
+    if (*p != '\0') ++p;
+    Emit(output, conversion, Convert(arguments, conversion, byte));
+  }
+  return output.MoveInto(target);
+}
+
+}  // namespace
+
+int32_t Format(DString& target, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int32_t length = 0;
+  try {
+    VaListArguments arguments(args);
+    length = FormatWith(target, format, arguments);
+  } catch (...) {
+    va_end(args);
+    throw;
+  }
+  va_end(args);
+  return length;
+}
+
+int32_t FormatFrom(DString& target, const char* format, FormatArguments& arguments) {
+  return FormatWith(target, format, arguments);
+}

@@ -1,0 +1,283 @@
+#include "text/format.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The whole output, NUL bytes of %c included; also checks the count against the string.
+template <class... Args>
+std::string Formatted(const char* format, Args... args) {
+  DString s;
+  int32_t length = Format(s, format, args...);
+  EXPECT_GE(length, s.Length());
+  return std::string(s.Text(), static_cast<size_t>(length));
+}
+
+struct Case {
+  std::string got;
+  std::string expected;
+  const char* label;
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.label;
+}
+
+TEST(Format, FlagsWidthsAndPrecisionOfIntegers) {
+  ExpectCases({
+      {Formatted("%05d", -42), "-0042", "%05d -42"},
+      {Formatted("%+d", 5), "+5", "%+d 5"},
+      {Formatted("% d", 5), " 5", "% d 5"},
+      {Formatted("%+ d", 5), "+5", "%+ d 5"},
+      {Formatted("% +d", 5), "+5", "% +d 5"},
+      {Formatted("%+d", -5), "-5", "%+d -5"},
+      {Formatted("%'d", 1234567), "1234567", "apostrophe ignored"},
+      {Formatted("%.3d", 7), "007", "%.3d 7"},
+      {Formatted("%5.3d|", 7), "  007|", "%5.3d 7"},
+      {Formatted("%-5d|", 7), "7    |", "%-5d 7"},
+      {Formatted("%.0d", 0), "", "%.0d 0"},
+      {Formatted("%+.0d", 0), "+", "%+.0d 0"},
+      {Formatted("%5.0d", 0), "     ", "%5.0d 0"},
+      {Formatted("%#x", 255), "0xff", "%#x 255"},
+      {Formatted("%#06x", 255), "0x00ff", "%#06x 255"},
+      {Formatted("%#X", 255), "0XFF", "%#X 255"},
+      {Formatted("%#x", 0), "0", "%#x 0"},
+      {Formatted("%#o", 8), "010", "%#o 8"},
+      {Formatted("%#o", 0), "0", "%#o 0"},
+      {Formatted("%*d|", -4, 7), "7   |", "negative * width"},
+      {Formatted("%.*d", -1, 7), "7", "negative * precision"},
+      {Formatted("%*.*d|", 6, 3, -7), "  -007|", "* width and precision"},
+      {Formatted("%i", -12), "-12", "%i"},
+  });
+}
+
+TEST(Format, TwoLetterNumbers) {
+  ExpectCases({
+      {Formatted("%a", 0), "AA", "%a 0"},
+      {Formatted("%a", 27), "BB", "%a 27"},
+      {Formatted("%a", 25), "AZ", "%a 25"},
+      {Formatted("%a", 675), "ZZ", "%a 675"},
+      {Formatted("%a", 676), "[A", "676 goes past Z"},
+      {Formatted("%4a", 0), "  AA", "%4a 0"},
+      {Formatted("%04a", 0), "00AA", "%04a 0"},
+      {Formatted("%5.2a|", 28), "   BC|", "%5.2a 28"},
+      {Formatted("%ha", 65536 + 27), std::string{static_cast<char>('A' + 65563 / 26), 'R'},
+       "'h' does not narrow %a"},
+  });
+}
+
+TEST(Format, LengthModifiersTakeOne32BitSlot) {
+  ExpectCases({
+      {Formatted("%lld|%ld|%d", -1, INT32_MIN, 3), "-1|-2147483648|3", "ll, l"},
+      {Formatted("%D", -1), "-1", "%D"},
+      {Formatted("%U|%lu", UINT32_MAX, UINT32_MAX), "4294967295|4294967295", "%U as %lu"},
+      {Formatted("%O|%lo", 8u, 8u), "10|10", "%O as %lo"},
+      {Formatted("%lx|%llX", 0xDEADBEEFu, 0xDEADBEEFu), "deadbeef|DEADBEEF", "l and ll hex"},
+      {Formatted("%hD", 70000), "70000", "%D overrides 'h'"},
+  });
+}
+
+TEST(Format, HalfModifierNarrowsBeforeSignAndZeroAreSeen) {
+  ExpectCases({
+      {Formatted("%+hd", 40000), "-25536", "%+hd 40000"},
+      {Formatted("%hd", 65535), "-1", "%hd 65535"},
+      {Formatted("%hu", 65536), "0", "%hu 65536"},
+      {Formatted("%.0hu", 65536), "", "narrowed to zero, precision 0"},
+      {Formatted("%#hx", 65536), "0", "no 0x for a narrowed zero"},
+      {Formatted("%hx", -1), "ffff", "%hx -1"},
+  });
+}
+
+TEST(Format, CharactersAndTexts) {
+  const char* none = nullptr;
+  ExpectCases({
+      {Formatted("%s", none), "", "null %s"},
+      {Formatted("%5s", none), "     ", "%5s null"},
+      {Formatted("%.2s", "abc"), "ab", "%.2s"},
+      {Formatted("%.0s", "abc"), "", "%.0s"},
+      {Formatted("%.9s", "abc"), "abc", "precision past the NUL"},
+      {Formatted("%-4s|", "ab"), "ab  |", "%-4s"},
+      {Formatted("%05s", "ab"), "   ab", "no zeros for texts"},
+      {Formatted("%c", 65), "A", "%c 65"},
+      {Formatted("%3c|%-3c|", 'x', 'y'), "  x|y  |", "%c widths"},
+      {Formatted("a%cb", 0), std::string("a\0b", 3), "%c 0 counted"},
+      {Formatted("%5%"), "    %", "%5% padded"},
+      {Formatted("%-3%|"), "%  |", "%-3%"},
+      {Formatted("100%%"), "100%", "%%"},
+  });
+}
+
+TEST(Format, UnknownConversionsAndUnfinishedFormats) {
+  ExpectCases({
+      {Formatted("%y"), "y", "%y"},
+      {Formatted("%-8y|"), "y|", "%-8y"},
+      {Formatted("%08.3y|"), "y|", "flags, width and precision dropped"},
+      {Formatted("%hh"), "h", "second h is the conversion"},
+      {Formatted("ab%"), "ab", "lone % at the end"},
+      {Formatted("ab%-08"), "ab", "% and flags at the end"},
+      {Formatted("ab%5.3l"), "ab", "% and a modifier at the end"},
+  });
+}
+
+TEST(Format, PointersAreSixteenUpperCaseDigits) {
+  ExpectCases({
+      {Formatted("%p", reinterpret_cast<void*>(0x1234abcdULL)), "000000001234ABCD", "%p"},
+      {Formatted("%p", static_cast<void*>(nullptr)), "0000000000000000", "null %p"},
+      {Formatted("%.0p|", static_cast<void*>(nullptr)), "|", "null %p, precision 0"},
+      {Formatted("%20p|", reinterpret_cast<void*>(0xFFULL)), "    00000000000000FF|", "width"},
+      {Formatted("%lp", reinterpret_cast<void*>(0x10ULL)), "0000000000000010", "'l' dropped"},
+  });
+}
+
+TEST(Format, ReplacesContentKeepsTagAndCountsBytes) {
+  DString s("previous text that is longer");
+  s.SetCodePage(1252);
+  s.SetDecimals(3);
+  EXPECT_EQ(Format(s, "%d-%s", 12, "ab"), 5);
+  EXPECT_STREQ(s.Text(), "12-ab");
+  EXPECT_EQ(s.CodePage(), 1252);
+  EXPECT_EQ(s.Decimals(), 3);
+
+  EXPECT_EQ(Format(s, nullptr), 0);
+  EXPECT_STREQ(s.Text(), "");
+
+  DString fresh;
+  EXPECT_EQ(Format(fresh, "%300s%-300s|", "a", "b"), 601);
+  EXPECT_EQ(fresh.Length(), 601);
+  EXPECT_EQ(std::string(fresh.Text()), std::string(299, ' ') + "ab" + std::string(299, ' ') + "|");
+}
+
+TEST(Format, ArgumentsMayPointIntoTheTarget) {
+  DString s("abcdefghij");
+  // The output outgrows the block, which must not move before the last argument is read.
+  EXPECT_EQ(Format(s, "x%s%s%s%s%s%s", s.Text(), s.Text(), s.Text(), s.Text(), s.Text(),
+                   s.Text() + 5),
+            56);
+  std::string expected = "x";
+  for (int i = 0; i < 5; ++i) expected += "abcdefghij";
+  EXPECT_EQ(std::string(s.Text()), expected + "fghij");
+}
+
+TEST(Format, HugeWidthsAndPrecisionsAreReportedNotOverrun) {
+  DString s("keep");
+  for (const char* format : {"%2147483647d", "%99999999999999999999d", "%.2147483647x",
+                             "%-2147483647c", "%*d"}) {
+    SCOPED_TRACE(format);
+    EXPECT_THROW(Format(s, format, INT32_MIN, 1), const char*);
+    EXPECT_STREQ(s.Text(), "keep");
+  }
+  EXPECT_EQ(Formatted("%.*d|", INT32_MIN, 7), "7|");
+  EXPECT_EQ(Formatted("%100000d", 1).size(), 100000u);
+}
+
+// ---- Differential against the C library's snprintf ----
+
+// Where this formatter writes other text than snprintf on purpose: the '0' flag of a number with
+// a precision still pads with zeros after the sign or 0x (snprintf pads with spaces), and a null
+// %s is empty (snprintf writes "(null)").
+std::string ZerosAfterSign(std::string unpadded, int width, char letter) {
+  size_t insertion = 0;
+  if ((letter == 'd' || letter == 'i') && !unpadded.empty() &&
+      (unpadded[0] == '-' || unpadded[0] == '+' || unpadded[0] == ' ')) {
+    insertion = 1;
+  } else if ((letter == 'x' || letter == 'X') && unpadded.size() >= 2 && unpadded[1] == letter) {
+    insertion = 2;
+  }
+  if (static_cast<int>(unpadded.size()) < width) {
+    unpadded.insert(insertion, static_cast<size_t>(width) - unpadded.size(), '0');
+  }
+  return unpadded;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+template <class T>
+std::string Reference(const std::string& format, T value) {
+  char buffer[128];
+  int n = std::snprintf(buffer, sizeof buffer, format.c_str(), value);
+  return std::string(buffer, static_cast<size_t>(n));
+}
+#pragma GCC diagnostic pop
+
+struct Spec {
+  std::string flags;
+  std::string width;
+  std::string precision;
+  std::string modifier;
+  char letter;
+  std::string Text(bool withZeroFlag = true, bool withWidth = true) const {
+    std::string f = "%";
+    for (char c : flags) {
+      if (c != '0' || withZeroFlag) f += c;
+    }
+    return f + (withWidth ? width : "") + precision + modifier + letter;
+  }
+};
+
+template <class T>
+std::string Expected(const Spec& spec, T value) {
+  bool number = spec.letter != 'c' && spec.letter != 's';
+  bool zeroFlag = spec.flags.find('0') != std::string::npos;
+  bool left = spec.flags.find('-') != std::string::npos;
+  if (number && zeroFlag && !left && !spec.precision.empty()) {
+    int width = spec.width.empty() ? 0 : std::stoi(spec.width);
+    return ZerosAfterSign(Reference(spec.Text(false, false), value), width, spec.letter);
+  }
+  return Reference(spec.Text(), value);
+}
+
+std::vector<std::string> FlagSets() {
+  const std::string flags = "-+ #0";
+  std::vector<std::string> sets;
+  for (unsigned mask = 0; mask < 32; ++mask) {
+    std::string set;
+    for (unsigned bit = 0; bit < 5; ++bit) {
+      if (mask & (1u << bit)) set += flags[bit];
+    }
+    sets.push_back(set);
+  }
+  return sets;
+}
+
+template <class T>
+void ExpectSameAsReference(const Spec& spec, T value, T reference, int& checked) {
+  std::string got = Formatted(spec.Text().c_str(), value);
+  ASSERT_EQ(got, Expected(spec, reference)) << spec.Text();
+  ++checked;
+}
+
+TEST(FormatDifferential, MatchesSnprintfOverFlagsWidthsPrecisionsAndBoundaries) {
+  const std::vector<std::string> widths = {"", "1", "6", "13"};
+  const std::vector<std::string> precisions = {"", ".", ".0", ".1", ".4", ".12"};
+  const std::vector<int32_t> numbers = {0, 1, -1, INT32_MIN, INT32_MAX,
+                                        static_cast<int32_t>(UINT32_MAX), 40000, 8};
+  const std::vector<int32_t> characters = {'A', 0, -1, ' '};
+  const char* texts[] = {"", "a", "abcdef", nullptr};
+  int checked = 0;
+  for (const std::string& flags : FlagSets()) {
+    for (const std::string& width : widths) {
+      for (const std::string& precision : precisions) {
+        for (char letter : std::string("diuoxX")) {
+          for (const char* modifier : {"", "h"}) {
+            Spec spec{flags, width, precision, modifier, letter};
+            for (int32_t value : numbers) ExpectSameAsReference(spec, value, value, checked);
+          }
+        }
+        Spec character{flags, width, precision, "", 'c'};
+        for (int32_t value : characters) ExpectSameAsReference(character, value, value, checked);
+        Spec text{flags, width, precision, "", 's'};
+        for (const char* value : texts) {
+          ExpectSameAsReference(text, value, value == nullptr ? "" : value, checked);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(checked, 32 * 4 * 6 * (6 * 2 * 8 + 4 + 4));
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// TBoyerMoore and SearchText: the first occurrence of a byte pattern in a text by the Boyer-Moore
+// method. A good-suffix and a bad-character table are built from the pattern once; the text is
+// then compared from the pattern's end backwards and skipped by the larger shift of the two.
+// Bytes are compared as they are (case-sensitive, no code page).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "strings/dstring.h"
+
+class TBoyerMoore {
+ public:
+  // Finds nothing.
+  TBoyerMoore() = default;
+  // Builds the tables for the NUL-terminated `pattern`, which is not copied: it must stay alive
+  // while the object searches. A null pattern finds nothing. Copies share the pattern and have
+  // tables of their own.
+  explicit TBoyerMoore(const char* pattern);
+
+  // Index of the first occurrence of the pattern in the text, or -1; also -1 for an empty
+  // pattern, a text without storage and a pattern longer than the text.
+  int32_t Search(const DString& text) const;
+  // The same over `length` bytes at `text`, which may hold any byte values.
+  int32_t Search(const char* text, int32_t length) const;
+
+  int32_t Length() const { return length_; }
+
+ private:
+  int32_t length_ = 0;
+  const char* pattern_ = nullptr;
+  // The shift for a mismatch at each pattern position.
+  std::vector<int32_t> goodSuffix_;
+  // For each byte value, its last position in the pattern without its last byte, or -1.
+  std::vector<int32_t> badCharacter_;
+};
+
+// The first occurrence of `pattern` in `text`, or -1, through a TBoyerMoore built for the call.
+int32_t SearchText(const DString& text, const char* pattern);

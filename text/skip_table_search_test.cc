@@ -1,0 +1,115 @@
+#include "text/skip_table_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The oracles: the C library's memmem and std::string::find, as an index or -1.
+int32_t MemmemIndex(const std::string& text, const std::string& pattern) {
+  if (pattern.empty()) return -1;
+  const void* found = memmem(text.data(), text.size(), pattern.data(), pattern.size());
+  return found == nullptr ? -1 : static_cast<int32_t>(static_cast<const char*>(found) - text.data());
+}
+
+int32_t FindIndex(const std::string& text, const std::string& pattern) {
+  size_t found = pattern.empty() ? std::string::npos : text.find(pattern);
+  return found == std::string::npos ? -1 : static_cast<int32_t>(found);
+}
+
+int32_t Ours(const std::string& text, const std::string& pattern) {
+  DString s(text.c_str());
+  return SearchText(s, pattern.c_str());
+}
+
+TEST(SearchText, FindsTheFirstOccurrence) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    int32_t expected;
+  } cases[] = {
+      {"xxabcxx", "abc", 2}, {"ab", "abc", -1},  {"xxabcxx", "", -1}, {"aaaa", "aaa", 0},
+      {"aab", "ab", 1},      {"abcd", "abcd", 0}, {"abcd", "abce", -1}, {"abcabd", "abd", 3},
+      {"\x80\xff\x80", "\xff\x80", 1}, {"a\xe9t\xe9", "\xe9", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
+    EXPECT_EQ(SearchText(DString(c.text), c.pattern), c.expected);
+  }
+}
+
+TEST(SearchText, NothingToSearchFindsNothing) {
+  DString withoutBuffer;
+  EXPECT_EQ(SearchText(withoutBuffer, "a"), -1);
+  EXPECT_EQ(SearchText(DString("abc"), nullptr), -1);
+  EXPECT_EQ(TBoyerMoore().Search(DString("abc")), -1);
+  DString emptied("abc");
+  emptied.Empty();
+  EXPECT_EQ(SearchText(emptied, "a"), -1);
+}
+
+TEST(SearchText, CopiesSearchLikeTheOriginal) {
+  TBoyerMoore original("needle");
+  TBoyerMoore copy = original;
+  original = TBoyerMoore("other");
+  EXPECT_EQ(copy.Search(DString("haystack with a needle")), 16);
+  EXPECT_EQ(original.Search(DString("another")), 2);
+}
+
+TEST(SearchText, AgreesWithMemmemAndFindOnRandomTexts) {
+  const std::vector<std::string> alphabets = {"ab", "abc", "\x80\xff", "a\x80\xfe"};
+  std::mt19937 random(20261222);
+  for (const std::string& alphabet : alphabets) {
+    std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1);
+    auto draw = [&](size_t length) {
+      std::string s;
+      for (size_t i = 0; i < length; ++i) s += alphabet[letter(random)];
+      return s;
+    };
+    for (size_t n : {1u, 2u, 7u, 31u, 64u, 200u}) {
+      for (int round = 0; round < 20; ++round) {
+        std::string text = draw(n);
+        for (size_t m = 1; m <= n + 2; ++m) {
+          // A pattern cut from the text (a sure hit when m <= n) and a drawn one.
+          std::string cut = m <= n ? text.substr(letter(random) % (n - m + 1), m) : draw(m);
+          for (const std::string& pattern : {cut, draw(m)}) {
+            int32_t expected = MemmemIndex(text, pattern);
+            ASSERT_EQ(expected, FindIndex(text, pattern));
+            ASSERT_EQ(Ours(text, pattern), expected) << "text " << text << " pattern " << pattern;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(SearchText, AgreesWithFindOnEveryShortTextAndPatternOverTwoLetters) {
+  auto all = [](size_t maxLength) {
+    std::vector<std::string> strings = {""};
+    for (size_t i = 0; i < strings.size(); ++i) {
+      if (strings[i].size() < maxLength) {
+        strings.push_back(strings[i] + 'a');
+        strings.push_back(strings[i] + 'b');
+      }
+    }
+    return strings;
+  };
+  int checked = 0;
+  for (const std::string& pattern : all(5)) {
+    if (pattern.empty()) continue;
+    TBoyerMoore search(pattern.c_str());
+    for (const std::string& text : all(8)) {
+      ASSERT_EQ(search.Search(text.data(), static_cast<int32_t>(text.size())),
+                FindIndex(text, pattern))
+          << "text " << text << " pattern " << pattern;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 62 * 511);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The elementary string operations, CharAt and the field readers.
+#include "text/text_utils.h"
+
+#include <cstring>
+
+void SetEmpty(DString& s) {
+  s.Reserve(1, true);
+  *s.At(0) = '\0';
+}
+
+int32_t FindChar(const DString& s, char c) {
+  if (!s.HasStorage()) return c == '\0' ? 0 : -1;
+  const char* text = s.Text();
+  const char* found = std::strchr(text, c);
+  return found == nullptr ? -1 : static_cast<int32_t>(found - text);
+}
+
+int32_t CutAtChar(DString& s, char c) {
+  int32_t index = FindChar(s, c);
+  if (index >= 0 && s.HasStorage()) *s.At(index) = '\0';
+  return index;
+}
+
+bool NotEquals(const DString& s, const char* text) {
+  if (text == nullptr) text = "";
+  return std::strcmp(s.Text(), text) != 0;
+}
+
+DString CharAt(const DString& s, int32_t index) {
+  int32_t length = s.Length();
+  if (index < 0 || index > length) return DString();
+  const char* text = s.Text();
+  int32_t end = index + 1;
+  if (s.CodePage() == 65001 && static_cast<unsigned char>(text[index]) >= 0x80) {
+    while (end < length && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return s.Sub(index, end);
+}
+
+DString FieldValueUntil(const DString& text, const char* key, const char* terminator) {
+  if (key == nullptr) return DString();
+  if (terminator == nullptr) terminator = "";
+  const char* haystack = text.Text();
+  size_t keyLength = std::strlen(key);
+  size_t separatorLength = std::strlen(terminator);
+  // A key that starts with the separator carries its own boundary; any other key must start the
+  // text or follow a separator, so that "a=" does not match inside "ba=".
+  bool bounded = std::strncmp(key, terminator, separatorLength) == 0;
+  auto followsSeparator = [&](const char* at) {
+    return at == haystack ||
+           (static_cast<size_t>(at - haystack) >= separatorLength &&
+            std::strncmp(at - separatorLength, terminator, separatorLength) == 0);
+  };
+  const char* found = std::strstr(haystack, key);
+  while (found != nullptr && !bounded && !followsSeparator(found)) {
+    found = std::strstr(found + 1, key);
+  }
+  if (found == nullptr) return DString();
+  auto start = static_cast<int32_t>(found - haystack) + static_cast<int32_t>(keyLength);
+  const char* stop = std::strstr(haystack + start, terminator);
+  int32_t end = stop == nullptr ? text.Length() : static_cast<int32_t>(stop - haystack);
+  return text.Sub(start, end);
+}
+
+DString FieldValue(const DString& text, const char* key) {
+  return FieldValueUntil(text, key, "&");
+}

@@ -1,0 +1,69 @@
+#include "text/text_utils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextUtils, FindAndCut) {
+  DString none;
+  EXPECT_EQ(FindChar(none, '\0'), 0);
+  EXPECT_EQ(FindChar(none, 'a'), -1);
+  DString empty;
+  SetEmpty(empty);
+  EXPECT_TRUE(empty.HasStorage());
+  EXPECT_EQ(FindChar(empty, '\0'), 0);
+  DString s("key=value");
+  EXPECT_EQ(FindChar(s, '\0'), 9);
+  EXPECT_EQ(FindChar(s, 'e'), 1);
+  EXPECT_EQ(CutAtChar(s, '#'), -1);
+  EXPECT_STREQ(s.Text(), "key=value");
+  EXPECT_EQ(CutAtChar(s, '='), 3);
+  EXPECT_STREQ(s.Text(), "key");
+  SetEmpty(s);
+  EXPECT_STREQ(s.Text(), "");
+}
+
+TEST(TextUtils, NotEqualsTreatsNullAsEmpty) {
+  EXPECT_FALSE(NotEquals(DString(), nullptr));
+  EXPECT_FALSE(NotEquals(DString(), ""));
+  EXPECT_FALSE(NotEquals(DString("ab"), "ab"));
+  EXPECT_TRUE(NotEquals(DString("ab"), "AB"));
+  EXPECT_TRUE(NotEquals(DString("ab"), nullptr));
+  EXPECT_TRUE(NotEquals(DString(), "a"));
+}
+
+TEST(TextUtils, CharAtTakesWholeUtf8Sequences) {
+  DString utf8("e\xC3\xA9z");
+  EXPECT_STREQ(CharAt(utf8, 1).Text(), "\xC3\xA9");
+  EXPECT_STREQ(CharAt(utf8, 3).Text(), "z");
+  EXPECT_STREQ(CharAt(utf8, 4).Text(), "");
+  EXPECT_STREQ(CharAt(utf8, 5).Text(), "");
+  EXPECT_STREQ(CharAt(utf8, -1).Text(), "");
+  DString lone("a\xE2");  // a lead byte at the end reads no further
+  EXPECT_STREQ(CharAt(lone, 1).Text(), "\xE2");
+  utf8.SetCodePage(1252);
+  EXPECT_STREQ(CharAt(utf8, 1).Text(), "\xC3");
+}
+
+TEST(TextUtils, FieldValuesMatchWholeKeys) {
+  DString text("a=1&b=2&c=3");
+  struct Case {
+    const char* text;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"a=1&b=2&c=3", "b=", "2"}, {"a=1&b=2&c=3", "a=", "1"}, {"a=1&b=2&c=3", "c=", "3"},
+      {"a=1&b=2&c=3", "d=", ""},  {"ba=5&a=1", "a=", "1"},    {"ba=5&a=1", "&a=", "1"},
+      {"ba=5", "a=", ""},         {"a=&b=2", "a=", ""},       {"x=1&a=", "a=", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.key);
+    EXPECT_STREQ(FieldValue(DString(c.text), c.key).Text(), c.value);
+  }
+  EXPECT_STREQ(FieldValueUntil(DString("x:1;name:two;y:3"), "name:", ";").Text(), "two");
+  EXPECT_STREQ(FieldValueUntil(DString("surname:a;name:b"), "name:", ";").Text(), "b");
+  EXPECT_STREQ(FieldValueUntil(DString("a::b--c"), "a::", "--").Text(), "b");
+  EXPECT_STREQ(FieldValue(text, nullptr).Text(), "");
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// TThreadZNT: a thread whose body a derived class supplies. Start runs the body on a new thread
+// of the host's default stack size; an exception the body throws is absorbed and ends the
+// thread like a return. Destroying a started object waits for its thread to end, so the body
+// never outlives the object's base; a derived class whose body uses its own members calls Wait
+// in its own destructor.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/ce/threads.h"
+#include "strings/dstring.h"
+
+class TThreadZNT {
+ public:
+  explicit TThreadZNT(const char* name);
+  virtual ~TThreadZNT();
+  TThreadZNT(const TThreadZNT&) = delete;
+  TThreadZNT& operator=(const TThreadZNT&) = delete;
+
+  // The thread's body.
+  virtual void Run() = 0;
+  // A hook for derived classes; the base does nothing.
+  virtual void Wake() {}
+
+  // Starts the body; false when the thread cannot be made or the body is still running. An
+  // object whose body has ended may be started again.
+  bool Start();
+  // 1 from construction until the started body returns or throws, then 0.
+  int32_t IsRunning() const { return running_.load(); }
+  // Waits up to `milliseconds` (ce::kInfinite: no limit) for a started thread to end; true when
+  // it has ended or was never started.
+  bool Wait(ce::DWORD milliseconds);
+
+  // Levels 0 (idle) .. 5 (highest); any other level keeps the current priority.
+  void SetPriority(int32_t level);
+  static void SetCurrentThreadPriority(int32_t level);
+
+  const DString& name() const { return name_; }
+  uint32_t threadId() const { return threadId_; }
+
+ private:
+  static ce::DWORD StartRoutine(void* object);
+
+  DString name_;
+  ce::HANDLE handle_ = nullptr;
+  uint32_t threadId_ = 0;
+  std::atomic<int32_t> running_{1};
+};
+
+// Names the thread `threadId` for a debugger (after 10 ms, by the debugger's naming exception);
+// without a debugger it has no effect.
+void SetThreadName(uint32_t threadId, const char* name);

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/ce/threads.h"
+#include "platform/ce/tick_count.h"
+#include "platform/device/control.h"
+#include "testing/test_support.h"
+#include "threads/critical_section.h"
+#include "threads/event.h"
+#include "threads/owner.h"
+#include "threads/thread_znt.h"
+
+namespace {
+
+class Threads : public DeviceTest {};
+
+// Whether another thread could enter the section right now.
+bool FreeForOthers(TCriticalSection& section) {
+  bool entered = false;
+  std::thread other([&] {
+    entered = section.TryEnter();
+    if (entered) section.Leave();
+  });
+  other.join();
+  return entered;
+}
+
+size_t CallsOf(const char* prefix) {
+  auto journal = sim::Journal();
+  return static_cast<size_t>(std::count_if(journal.begin(), journal.end(), [&](const auto& entry) {
+    return entry.starts_with(prefix);
+  }));
+}
+
+TEST_F(Threads, SectionIsRecursiveAndHeldAgainstOtherThreads) {
+  TCriticalSection section;
+  section.Initialize();
+  section.Enter();
+  EXPECT_TRUE(section.TryEnter());
+  EXPECT_FALSE(FreeForOthers(section));
+  section.Leave();
+  EXPECT_FALSE(FreeForOthers(section));
+  section.Leave();
+  EXPECT_TRUE(FreeForOthers(section));
+  section.Delete();
+}
+
+TEST_F(Threads, GuardOverNoSectionDoesNothing) {
+  TLockGuard guard(nullptr);
+  guard.Lock();
+  EXPECT_TRUE(guard.TryLock());
+  guard.Unlock();
+  EXPECT_EQ(CallsOf("EnterCriticalSection") + CallsOf("LeaveCriticalSection"), 0u);
+}
+
+TEST_F(Threads, GuardEntersOnceLeavesOnlyWhatItHoldsAndIsSpentAfterUnlock) {
+  TCriticalSection section;
+  section.Initialize();
+  {
+    TLockGuard guard(&section);
+    guard.Lock();  // a second Lock does not enter again
+    EXPECT_TRUE(guard.TryLock());
+  }
+  EXPECT_TRUE(FreeForOthers(section));
+
+  TLockGuard spent(&section);
+  spent.Unlock();
+  spent.Lock();
+  EXPECT_TRUE(FreeForOthers(section));
+
+  // A guard whose TryLock failed must not leave the section its owner holds.
+  section.Enter();
+  sim::ClearJournal();
+  std::thread other([&] {
+    TLockGuard guard(&section, false);
+    EXPECT_FALSE(guard.TryLock());
+  });
+  other.join();
+  EXPECT_EQ(CallsOf("LeaveCriticalSection"), 0u);
+  EXPECT_FALSE(FreeForOthers(section));
+  section.Leave();
+  section.Delete();
+}
+
+TEST_F(Threads, EventIsAutoResetAndReleasesABlockedWaiter) {
+  TEvent event;
+  EXPECT_EQ(event.Wait(0), ce::kWaitTimeout);
+  EXPECT_TRUE(event.Set());
+  EXPECT_EQ(event.Wait(0), ce::kWaitObject0);
+  EXPECT_EQ(event.Wait(0), ce::kWaitTimeout);  // the wait took the signal
+
+  std::atomic<ce::DWORD> result{ce::kWaitFailed};
+  std::thread waiter([&] { result = event.Wait(ce::kInfinite); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  event.Set();
+  waiter.join();
+  EXPECT_EQ(result.load(), ce::kWaitObject0);
+
+  EXPECT_TRUE(event.Close());
+  EXPECT_FALSE(event.Close());
+  EXPECT_EQ(event.Wait(0), ce::kWaitFailed);
+}
+
+TEST_F(Threads, EventClosesItsHandleWhenDestroyed) {
+  { TEvent event; }
+  EXPECT_EQ(CallsOf("CreateEventW"), 1u);
+  EXPECT_EQ(CallsOf("CloseHandle"), 1u);
+}
+
+class Body : public TThreadZNT {
+ public:
+  enum class Ending { kReturn, kThrowText, kThrowObject, kExitThread };
+  explicit Body(Ending ending, int sleepMs = 0) : TThreadZNT("body"), ending_(ending),
+                                                   sleepMs_(sleepMs) {}
+  ~Body() override { Wait(ce::kInfinite); }
+  void Run() override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs_));
+    ran = true;
+    switch (ending_) {
+      case Ending::kReturn:
+        return;
+      case Ending::kThrowText:
+        throw const_cast<char*>("QKDerr:7--0,0,0,0");
+      case Ending::kThrowObject:
+        throw std::runtime_error("body failed");
+      case Ending::kExitThread:
+        ce::ExitThread(7);
+    }
+  }
+  std::atomic<bool> ran{false};
+
+ private:
+  const Ending ending_;
+  const int sleepMs_;
+};
+
+TEST_F(Threads, EveryWayOutOfTheBodyEndsTheThreadWithRunningCleared) {
+  for (auto ending : {Body::Ending::kReturn, Body::Ending::kThrowText, Body::Ending::kThrowObject,
+                      Body::Ending::kExitThread}) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    Body body(ending);
+    EXPECT_EQ(body.IsRunning(), 1);  // never started, yet reported running
+    ASSERT_TRUE(body.Start());
+    EXPECT_TRUE(body.Wait(ce::kInfinite));
+    EXPECT_TRUE(body.ran);
+    EXPECT_EQ(body.IsRunning(), 0);
+  }
+}
+
+TEST_F(Threads, StartUsesTheDefaultStackAndIsRefusedWhileTheBodyRuns) {
+  Body body(Body::Ending::kReturn, 100);
+  ASSERT_TRUE(body.Start());
+  EXPECT_FALSE(body.Start());
+  EXPECT_EQ(CallsOf("CreateThread(0)"), 1u);
+  EXPECT_TRUE(body.Wait(ce::kInfinite));
+  EXPECT_TRUE(body.Start());  // an ended body may run again
+}
+
+// The base destructor waits, so a body still running when its object goes does not outlive it
+// (AddressSanitizer reports the use after free otherwise). The body is inside Run before the
+// object goes; it touches no member after that, as the derived part is destroyed first.
+TEST_F(Threads, DestroyingAStartedObjectWaitsForItsBody) {
+  struct Slow : TThreadZNT {
+    explicit Slow(std::atomic<bool>& inside) : TThreadZNT("slow"), inside_(inside) {}
+    void Run() override {
+      inside_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::atomic<bool>& inside_;
+  };
+  std::atomic<bool> inside{false};
+  auto* slow = new Slow(inside);
+  ASSERT_TRUE(slow->Start());
+  while (!inside) std::this_thread::yield();
+  delete slow;
+  EXPECT_EQ(CallsOf("ExitThread(1)"), 1u);
+}
+
+TEST_F(Threads, PriorityLevelsMapToThePlatformsPriorities) {
+  Body body(Body::Ending::kReturn, 200);
+  ASSERT_TRUE(body.Start());
+  const int kExpected[] = {7, 5, 4, 3, 2, 1};
+  for (int level = 0; level < 6; ++level) {
+    SCOPED_TRACE(level);
+    std::string suffix = ", " + std::to_string(kExpected[level]) + ")";
+    body.SetPriority(level);
+    EXPECT_TRUE(sim::Journal().back().ends_with(suffix)) << sim::Journal().back();
+    TThreadZNT::SetCurrentThreadPriority(level);
+    EXPECT_EQ(ce::GetThreadPriority(ce::GetCurrentThread()), kExpected[level]);
+  }
+  body.SetPriority(4);
+  body.SetPriority(9);  // an unknown level sets the current priority again
+  EXPECT_TRUE(sim::Journal().back().ends_with(", 2)")) << sim::Journal().back();
+  TThreadZNT::SetCurrentThreadPriority(-1);
+  EXPECT_EQ(ce::GetThreadPriority(ce::GetCurrentThread()), 1);
+}
+
+TEST_F(Threads, SleepMovesTheTestClockInsteadOfWaiting) {
+  sim::UseTestClock(0xFFFFFF00u);
+  auto start = std::chrono::steady_clock::now();
+  ce::Sleep(1000000);
+  EXPECT_EQ(ce::GetTickCount(), 0xFFFFFF00u + 1000000u);  // wrapped
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(100));
+}
+
+TEST_F(Threads, OwnerValueIsStableForTheProcess) {
+  StoreOwnerValue(0, 0, 0);
+  EXPECT_TRUE(IsOwnerValue(1, 2, 3));
+  uint32_t stored = g_ownerValue;
+  std::thread other([&] { StoreOwnerValue(4, 5, 6); });
+  other.join();
+  EXPECT_EQ(g_ownerValue, stored);
+}
+
+TEST_F(Threads, ThreadNameIsOfferedToTheDebugger) {
+  SetThreadName(12, "worker");
+  EXPECT_EQ(CallsOf("Sleep(10)"), 1u);
+  EXPECT_EQ(CallsOf("RaiseException(0x406D1388, 0, 4)"), 1u);
+}
+
+}  // namespace
