@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
+template <class T>
+class Vector;
+
 // The code page of new strings, 65001 (UTF-8), shared with the code page layer.
 extern int32_t g_defaultCodePage;
 
@@ -51,6 +54,20 @@ class DString {
   // 1 without storage.
   int32_t Decimals() const;
   void SetDecimals(int32_t n);
+
+  // ---- Code page conversion (strings/dstring_convert.cc) ----
+  // Re-encodes the text from CodePage() into `to` through UTF-16 and the global registry, then
+  // tags it `to`. A negative `to` or 2 means the default code page; nothing happens when that is
+  // the current one. 0 and 1 convert into 1252 and tag the result 1252. A text the converters
+  // cannot carry over is left as it was.
+  void ConvertTo(int32_t to);
+  // Declares the bytes to be in `from` (the tag, after the same reading of negative and 2) and
+  // converts them into `to`. The string gets a block if it had none.
+  void ConvertCodePage(int32_t from, int32_t to);
+  // True, and the tag 65001, at the first lead byte followed by its continuation bytes within
+  // the text (C0..DF one, E0..EF two, F0..FF three; the values are not checked further). False,
+  // with the tag unchanged, when there is none.
+  bool DetectUtf8();
 
   // ---- Assigning and appending ----
   // A null or empty text empties the string; the tag is unchanged.
@@ -335,7 +352,25 @@ class DString {
   bool ReadRecord(std::FILE* file, int32_t maxLength);
 
   // ---- Splitting into fields ----
-  // The string itself is never changed. Key and value may be this string.
+  // The string itself is never changed; it may be one of the outputs (a key, a value, an element
+  // of the list).
+  // Cuts the text into new fields at the end of `list` (cleared first) at every byte of the
+  // NUL-terminated `separators`. Once the list holds maxFields fields (maxFields >= 0), further
+  // separators are passed over and the rest of the text goes whole into the last field, the
+  // separator before it included (maxFields 0 leaves the list empty). keepEmpty keeps the empty
+  // fields between separators (a trailing one is never made). Each field is tagged codePage (0
+  // reads the default). A separator at position 0 without keepEmpty does not end a field: it
+  // stays the first byte of the first field, as the library always split. Returns true.
+  bool Split(const char* separators, Vector<DString>& list, int32_t maxFields, bool keepEmpty,
+             int32_t codePage) const;
+  // As Split, but a field ended by a separator keeps it as its last byte, and with keepEmpty a
+  // separator right after another makes a field of its own; so with keepEmpty and no limit the
+  // fields joined give back the text.
+  bool SplitKeepSeparators(const char* separators, Vector<DString>& list, int32_t maxFields,
+                           bool keepEmpty, int32_t codePage) const;
+  // Split with code page 0, then TrimSpaces on every field.
+  bool SplitTrimmed(const char* separators, Vector<DString>& list, int32_t maxFields,
+                    bool keepEmpty) const;
   // Splits at the first c (not a NUL): value gets the text after it, key the bytes before it, each
   // keeping its own tag. False, both left alone, when c is absent or the first byte.
   bool SplitAtChar(DString& key, DString& value, char c) const;
