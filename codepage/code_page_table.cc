@@ -14,7 +14,8 @@ uint64_t CacheWord(uint32_t codePage, int32_t slot) {
 
 }  // namespace
 
-TCodePageTable* g_codePages = new (std::nothrow) TCodePageTable();
+// Built by the library's start-up, first of its objects.
+TCodePageTable* g_codePages = nullptr;
 
 TCodePageTable::TCodePageTable() : Vector<TCodePageVorel>(0, 10, true), lastLookup_(kEmptyCache) {}
 

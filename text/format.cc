@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -14,8 +15,8 @@
 
 namespace {
 
-// The device's reserve rule: the format's length plus this, raised to the bytes needed plus this
-// whenever an append reaches the reserved size.
+// The target is given room for the output and this many bytes more, as the device's formatter
+// gave it, with the string's usual slack.
 constexpr int64_t kReserveStep = 20;
 constexpr int64_t kInlineOutput = 256;
 constexpr int32_t kPointerDigits = 2 * sizeof(void*);
@@ -31,6 +32,43 @@ constexpr auto kDigitPairs = [] {
 constexpr char kLowerHex[] = "0123456789abcdef";
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
+// Fields and runs are mostly a few bytes long: they are moved with two overlapping fixed-size
+// moves, which the compiler turns into plain loads and stores, rather than a call into the C
+// library.
+void Copy(char* at, const char* from, int64_t n) {
+  auto size = static_cast<size_t>(n);
+  if (size >= 8) {
+    if (size > 16) {
+      std::memcpy(at, from, size);
+      return;
+    }
+    std::memcpy(at, from, 8);
+    std::memcpy(at + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + size - 4, from + size - 4, 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) at[i] = from[i];
+  }
+}
+
+void Fill(char* at, char c, int64_t n) {
+  auto size = static_cast<size_t>(n);
+  if (size >= 8) {
+    if (size > 16) {
+      std::memset(at, c, size);
+      return;
+    }
+    std::memset(at, c, 8);
+    std::memset(at + size - 8, c, 8);
+  } else if (size >= 4) {
+    std::memset(at, c, 4);
+    std::memset(at + size - 4, c, 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) at[i] = c;
+  }
+}
+
 class VaListArguments final : public FormatArguments {
  public:
   explicit VaListArguments(va_list& args) : args_(args) {}
@@ -43,15 +81,12 @@ class VaListArguments final : public FormatArguments {
   va_list& args_;
 };
 
-// The output under construction, with the reserved size the device would have reached.
+// The output under construction.
 class Output {
  public:
-  explicit Output(int64_t formatLength) { Raise(formatLength + kReserveStep); }
-
   // Room for `n` more bytes at the end of the output, which grows by them.
   char* Extend(int64_t n) {
     int64_t needed = length_ + n;
-    if (needed >= reserved_) Raise(needed + kReserveStep);
     if (needed > capacity_) Grow(needed);
     char* at = data_ + length_;
     length_ = needed;
@@ -61,21 +96,17 @@ class Output {
   // Replaces the target's text by the output, keeping its tag and decimals.
   int32_t MoveInto(DString& target) const {
     auto length = static_cast<int32_t>(length_);
-    target.Reserve(static_cast<int32_t>(reserved_), true);
+    target.Reserve(static_cast<int32_t>(length_ + kReserveStep), true);
     char* text = target.GetBuffer(length);
-    std::memcpy(text, data_, static_cast<size_t>(length));
+    Copy(text, data_, length_);
     text[length] = '\0';
     return length;
   }
 
  private:
-  void Raise(int64_t reserved) {
-    // The reserved size is a DString capacity: beyond it no string can hold the output.
-    if (reserved > INT32_MAX) CheckAllocation(nullptr, 1, INT32_MAX);
-    reserved_ = reserved;
-  }
-
   void Grow(int64_t needed) {
+    // Beyond this no DString can hold the output.
+    if (needed > INT32_MAX - kReserveStep) CheckAllocation(nullptr, 1, INT32_MAX);
     int64_t capacity = std::min<int64_t>(std::max(needed, 2 * capacity_), INT32_MAX);
     auto size = static_cast<size_t>(capacity);
     std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
@@ -91,7 +122,6 @@ class Output {
   char* data_ = inline_;
   int64_t length_ = 0;
   int64_t capacity_ = kInlineOutput;
-  int64_t reserved_ = 0;
 };
 
 // What one conversion specification asked for; reset at each '%'.
@@ -108,13 +138,17 @@ struct Conversion {
   char letter = '\0';
 };
 
-// The converted text of one conversion, and the zeros that go in after its first `insertion`
-// bytes (the sign or the 0x prefix).
+// The converted text of one conversion: the bytes of a text or character, or a number's head (its
+// sign or 0x prefix) and digits; zeros go in after the head.
 struct Field {
-  const char* text = nullptr;
-  int64_t length = 0;
-  int64_t insertion = 0;
+  const char* text = nullptr;  // null for a number
+  int64_t length = 0;          // of the text, or of the number's head and digits
+  int64_t insertion = 0;       // length of the head
   int64_t zeros = 0;
+  char head[2] = {};
+  char letter = '\0';
+  int32_t digits = 0;
+  uint64_t magnitude = 0;
 };
 
 bool ApplyFlag(char c, Conversion& conversion) {
@@ -189,16 +223,30 @@ void ParseSpecification(const char*& p, Arguments& arguments, Conversion& conver
   }
 }
 
+constexpr auto kPowersOfTen = [] {
+  std::array<uint32_t, 10> powers{};
+  uint32_t power = 1;
+  for (uint32_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 int32_t DecimalDigitCount(uint32_t value) {
-  int32_t count = 1;
-  for (; value >= 100; value /= 100) count += 2;
-  return value >= 10 ? count + 1 : count;
+  value |= 1;  // 0 has one digit, like 1
+  // bit width × log10(2) is the count or one more than it.
+  int32_t guess = (static_cast<int32_t>(std::bit_width(value)) * 1233) >> 12;
+  return guess + (value >= kPowersOfTen[static_cast<size_t>(guess)] ? 1 : 0);
 }
 
-// Writes the decimal digits of `value` at `out`; returns their number.
-int32_t WriteDecimal(uint32_t value, char* out) {
-  int32_t count = DecimalDigitCount(value);
-  char* at = out + count;
+int32_t BinaryBaseDigitCount(uint64_t value, int shift) {
+  return std::max(1, (static_cast<int32_t>(std::bit_width(value)) + shift - 1) / shift);
+}
+
+// Writes the decimal digits of `value` backwards, ending just before `end`.
+void WriteDecimal(uint32_t value, char* end) {
+  char* at = end;
   while (value >= 100) {
     auto pair = static_cast<size_t>(value % 100) * 2;
     value /= 100;
@@ -212,26 +260,21 @@ int32_t WriteDecimal(uint32_t value, char* out) {
   } else {
     *--at = static_cast<char>('0' + value);
   }
-  return count;
 }
 
-// Writes `value` in base 2^shift with at least `minDigits` digits at `out`; returns their number.
-int32_t WriteBinaryBase(uint64_t value, int shift, int32_t minDigits, const char* alphabet,
-                        char* out) {
-  int32_t count = 1;
-  for (uint64_t rest = value >> shift; rest != 0; rest >>= shift) ++count;
-  count = std::max(count, minDigits);
+// Writes the `count` lowest digits of `value` in base 2^shift at `out`.
+void WriteBinaryBase(uint64_t value, int shift, const char* alphabet, int32_t count, char* out) {
   uint64_t mask = (uint64_t{1} << shift) - 1;
   for (int32_t i = count - 1; i >= 0; --i) {
     out[i] = alphabet[value & mask];
     value >>= shift;
   }
-  return count;
 }
 
-// Converts the numeric argument of d o u x X p a into `work` (room for a prefix and 22 digits).
+// Lays out the numeric argument of d o u x X p a. Its digits are written later, straight into
+// the output (reading freshly written bytes back would stall the stores).
 template <class Arguments>
-Field ConvertNumber(Arguments& arguments, Conversion& conversion, char* work) {
+Field ConvertNumber(Arguments& arguments, Conversion& conversion) {
   char letter = conversion.letter;
   uint64_t magnitude = 0;
   int sign = 0;
@@ -253,55 +296,57 @@ Field ConvertNumber(Arguments& arguments, Conversion& conversion, char* work) {
   }
 
   Field field;
-  field.text = work;
-  if (letter == 'd' && conversion.forceSign && sign >= 0) {
-    work[field.length++] = conversion.spaceForPositive ? ' ' : '+';
+  field.letter = letter;
+  field.magnitude = magnitude;
+  if (letter == 'd' && sign < 0) {
+    field.head[field.insertion++] = '-';
+  } else if (letter == 'd' && conversion.forceSign) {
+    field.head[field.insertion++] = conversion.spaceForPositive ? ' ' : '+';
   } else if ((letter == 'x' || letter == 'X') && conversion.alternate && sign != 0) {
-    work[field.length++] = '0';
-    work[field.length++] = letter;
+    field.head[field.insertion++] = '0';
+    field.head[field.insertion++] = letter;
   }
-  field.insertion = field.length;
   if (!conversion.precisionGiven) conversion.precision = 1;
 
   if (conversion.precision != 0 || sign != 0) {
-    char* digits = work + field.length;
     switch (letter) {
-      case 'a':
-        digits[0] = static_cast<char>('A' + magnitude / 26);
-        digits[1] = static_cast<char>('A' + magnitude % 26);
-        field.length += 2;
-        break;
+      case 'a': field.digits = 2; break;
       case 'd':
-        if (sign < 0) {
-          *digits++ = '-';
-          ++field.length;
-          ++field.insertion;
-        }
-        field.length += WriteDecimal(static_cast<uint32_t>(magnitude), digits);
-        break;
-      case 'u': field.length += WriteDecimal(static_cast<uint32_t>(magnitude), digits); break;
-      case 'o': field.length += WriteBinaryBase(magnitude, 3, 1, kLowerHex, digits); break;
-      case 'x': field.length += WriteBinaryBase(magnitude, 4, 1, kLowerHex, digits); break;
-      case 'X': field.length += WriteBinaryBase(magnitude, 4, 1, kUpperHex, digits); break;
-      default:  // 'p'
-        field.length += WriteBinaryBase(magnitude, 4, kPointerDigits, kUpperHex, digits);
-        break;
+      case 'u': field.digits = DecimalDigitCount(static_cast<uint32_t>(magnitude)); break;
+      case 'o': field.digits = BinaryBaseDigitCount(magnitude, 3); break;
+      case 'p': field.digits = kPointerDigits; break;
+      default: field.digits = BinaryBaseDigitCount(magnitude, 4); break;
     }
   }
+  field.length = field.insertion + field.digits;
 
-  int64_t digitCount = field.length - field.insertion;
-  if (letter == 'o' && conversion.alternate &&
-      (digitCount == 0 || work[field.insertion] != '0') &&
-      (!conversion.precisionGiven || conversion.precision <= digitCount)) {
-    conversion.precision = static_cast<int32_t>(digitCount + 1);
+  // The digits of an octal number begin with '0' only when it is 0.
+  if (letter == 'o' && conversion.alternate && (field.digits == 0 || magnitude != 0) &&
+      (!conversion.precisionGiven || conversion.precision <= field.digits)) {
+    conversion.precision = field.digits + 1;
     conversion.precisionGiven = true;
   }
-  if (digitCount < conversion.precision) field.zeros = conversion.precision - digitCount;
+  if (field.digits < conversion.precision) field.zeros = conversion.precision - field.digits;
   if (conversion.zeroPad && !conversion.left) {
     int64_t room = conversion.width - (field.length + field.zeros);
     if (room > 0) field.zeros += room;
   }
   return field;
+}
+
+void WriteDigits(const Field& field, char* out) {
+  if (field.digits == 0) return;
+  switch (field.letter) {
+    case 'a':
+      out[0] = static_cast<char>('A' + field.magnitude / 26);
+      out[1] = static_cast<char>('A' + field.magnitude % 26);
+      break;
+    case 'd':
+    case 'u': WriteDecimal(static_cast<uint32_t>(field.magnitude), out + field.digits); break;
+    case 'o': WriteBinaryBase(field.magnitude, 3, kLowerHex, field.digits, out); break;
+    case 'x': WriteBinaryBase(field.magnitude, 4, kLowerHex, field.digits, out); break;
+    default: WriteBinaryBase(field.magnitude, 4, kUpperHex, field.digits, out); break;
+  }
 }
 
 // The text of %s: its NUL-terminated length, cut to a given precision.
@@ -317,13 +362,8 @@ Field ConvertText(const char* text, const Conversion& conversion) {
   return field;
 }
 
-void Fill(char* at, char c, int64_t n) { std::memset(at, c, static_cast<size_t>(n)); }
-void Copy(char* at, const char* from, int64_t n) {
-  std::memcpy(at, from, static_cast<size_t>(n));
-}
-
 // Writes the field with its padding: spaces up to the width (before it, or after it when
-// justifying left) and its zeros after the sign or prefix.
+// justifying left) and its zeros after the head.
 void Emit(Output& output, const Conversion& conversion, const Field& field) {
   int64_t content = field.length + field.zeros;
   int64_t spaces = std::max<int64_t>(conversion.width - content, 0);
@@ -332,29 +372,70 @@ void Emit(Output& output, const Conversion& conversion, const Field& field) {
     Fill(at, ' ', spaces);
     at += spaces;
   }
-  int64_t head = field.zeros > 0 ? field.insertion : field.length;
-  Copy(at, field.text, head);
-  at += head;
-  if (field.zeros > 0) {
+  if (field.text != nullptr) {
+    Copy(at, field.text, field.length);
+  } else {
+    for (int64_t i = 0; i < field.insertion; ++i) *at++ = field.head[i];
     Fill(at, '0', field.zeros);
     at += field.zeros;
-    Copy(at, field.text + head, field.length - head);
-    at += field.length - head;
+    WriteDigits(field, at);
   }
+  at += field.length - field.insertion;
   if (conversion.left) Fill(at, ' ', spaces);
+}
+
+Field OneByte(const char* byte) {
+  Field field;
+  field.text = byte;
+  field.length = *byte != '\0' ? 1 : 0;
+  return field;
+}
+
+// Fetches the argument of one conversion and lays it out. `byte` holds the conversion's letter
+// and receives the byte of a %c; the field may point to it. (The field is built in place: copying
+// it after its bytes were just stored would stall.)
+template <class Arguments>
+Field Convert(Arguments& arguments, Conversion& conversion, char& byte) {
+  switch (conversion.letter) {
+    case 's':
+    case '%':
+    case 'c':
+      conversion.modifier = '\0';
+      conversion.zeroPad = false;
+      if (conversion.letter == 's') return ConvertText(arguments.Text(), conversion);
+      if (conversion.letter == 'c') {
+        byte = static_cast<char>(arguments.Int());
+        Field field = OneByte(&byte);
+        field.length = 1;  // a %c of 0 is one byte too
+        return field;
+      }
+      return OneByte(&byte);
+    case 'd':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'p':
+    case 'a':
+      return ConvertNumber(arguments, conversion);
+    default:
+      // An unknown conversion is its letter alone; the end of the format is nothing.
+      conversion.zeroPad = false;
+      conversion.left = true;
+      conversion.width = 0;
+      return OneByte(&byte);
+  }
 }
 
 template <class Arguments>
 int32_t FormatWith(DString& target, const char* format, Arguments& arguments) {
   if (format == nullptr) format = "";
-  auto formatLength = static_cast<int64_t>(std::strlen(format));
-  const char* end = format + formatLength;
-  Output output(formatLength);
+  Output output;
   const char* p = format;
-  while (p < end) {
+  while (*p != '\0') {
     if (*p != '%') {
-      const void* found = std::memchr(p + 1, '%', static_cast<size_t>(end - p - 1));
-      const char* next = found != nullptr ? static_cast<const char*>(found) : end;
+      const char* next = p + 1;
+      while (*next != '%' && *next != '\0') ++next;
       Copy(output.Extend(next - p), p, next - p);
       p = next;
       continue;
@@ -362,43 +443,9 @@ int32_t FormatWith(DString& target, const char* format, Arguments& arguments) {
     ++p;
     Conversion conversion;
     ParseSpecification(p, arguments, conversion);
-    char work[32];
     char byte = conversion.letter;
-    Field field;
-    switch (conversion.letter) {
-      case '%':
-      case 'c':
-      case 's':
-        conversion.modifier = '\0';
-        conversion.zeroPad = false;
-        if (conversion.letter == 's') {
-          field = ConvertText(arguments.Text(), conversion);
-        } else {
-          if (conversion.letter == 'c') byte = static_cast<char>(arguments.Int());
-          field.text = &byte;
-          field.length = 1;
-        }
-        break;
-      case 'd':
-      case 'o':
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'p':
-      case 'a':
-        field = ConvertNumber(arguments, conversion, work);
-        break;
-      default:
-        // An unknown conversion is its letter alone; the end of the format is nothing.
-        conversion.zeroPad = false;
-        conversion.left = true;
-        conversion.width = 0;
-        field.text = &byte;
-        field.length = byte != '\0' ? 1 : 0;
-        break;
-    }
     if (*p != '\0') ++p;
-    Emit(output, conversion, field);
+    Emit(output, conversion, Convert(arguments, conversion, byte));
   }
   return output.MoveInto(target);
 }
