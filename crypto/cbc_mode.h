@@ -8,6 +8,20 @@
 
 #include "runtime/byte_order.h"
 
+namespace cbc_detail {
+
+// Words go out in 64-bit pairs: the compiler makes one store of each pair, where two adjacent
+// 32-bit stores come out byte by byte.
+template <size_t kWords>
+inline void StoreWords(uint8_t* at, const uint32_t (&words)[kWords]) {
+  static_assert(kWords % 2 == 0);
+  for (size_t i = 0; i < kWords; i += 2) {
+    StoreLe64(at + 4 * i, static_cast<uint64_t>(words[i + 1]) << 32 | words[i]);
+  }
+}
+
+}  // namespace cbc_detail
+
 // `encipher(words)` transforms one block in place; `blocks` blocks of 4 * kWords bytes at `data`.
 template <size_t kWords, class Encipher>
 inline void EncipherCbc(const uint8_t* iv, uint8_t* data, size_t blocks, Encipher encipher) {
@@ -16,7 +30,7 @@ inline void EncipherCbc(const uint8_t* iv, uint8_t* data, size_t blocks, Enciphe
   for (size_t block = 0; block < blocks; ++block, data += 4 * kWords) {
     for (size_t i = 0; i < kWords; ++i) chain[i] ^= LoadLe32(data + 4 * i);
     encipher(chain);
-    for (size_t i = 0; i < kWords; ++i) StoreLe32(data + 4 * i, chain[i]);
+    cbc_detail::StoreWords(data, chain);
   }
 }
 
@@ -30,8 +44,9 @@ inline void DecipherCbc(const uint8_t* iv, uint8_t* data, size_t blocks, Deciphe
     for (size_t i = 0; i < kWords; ++i) words[i] = cipherText[i] = LoadLe32(data + 4 * i);
     decipher(words);
     for (size_t i = 0; i < kWords; ++i) {
-      StoreLe32(data + 4 * i, words[i] ^ chain[i]);
+      words[i] ^= chain[i];
       chain[i] = cipherText[i];
     }
+    cbc_detail::StoreWords(data, words);
   }
 }

@@ -19,7 +19,7 @@ constexpr uint32_t G(uint32_t b, uint32_t c, uint32_t d) {
   return (b & d) + (c & ~d);
 }
 constexpr uint32_t H(uint32_t b, uint32_t c, uint32_t d) {
-  return b ^ c ^ d;
+  return b ^ (c ^ d);
 }
 constexpr uint32_t I(uint32_t b, uint32_t c, uint32_t d) {
   return c ^ (b | ~d);
@@ -28,7 +28,7 @@ constexpr uint32_t I(uint32_t b, uint32_t c, uint32_t d) {
 template <uint32_t (*Round)(uint32_t, uint32_t, uint32_t), int kShift>
 inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word,
                  uint32_t constant) {
-  a = b + std::rotl(a + Round(b, c, d) + word + constant, kShift);
+  a = b + std::rotl(a + word + constant + Round(b, c, d), kShift);
 }
 
 void Transform(uint32_t state[4], const uint8_t* block) {

@@ -15,7 +15,8 @@ int Amount(uint32_t word) {
 
 // The data-dependent rotation amount of a round: rotl(x * (2x + 1), 5).
 uint32_t Mix(uint32_t x) {
-  return std::rotl(x * (2 * x + 1), 5);
+  uint32_t square = x * x;
+  return std::rotl(2 * square + x, 5);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // enciphered last byte that happens to be zero.
 #include "hal/machine_id_decoder.h"
 
+#include <cstring>
+
 #include "crypto/rc5.h"
 #include "crypto/secure_wipe.h"
 #include "hal/base32_codec.h"
@@ -14,6 +16,8 @@ namespace {
 constexpr int32_t kCharsPerGroup = 4;
 constexpr int32_t kMinBytes = kSessionKeySize + kRc5BlockSize;
 constexpr int32_t kMaxBytes = kSessionKeySize + kIdentityTextLimit - kRc5BlockSize;
+// The characters of the longest code: its bytes' hexadecimal digits padded to whole groups.
+constexpr size_t kMaxCodeLength = (2 * kMaxBytes + 9) / 10 * 8;
 
 bool IsUpperHexDigit(uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -34,19 +38,30 @@ bool IdentifierOf(const std::vector<uint8_t>& text, std::string& identifier) {
 
 }  // namespace
 
+std::string WithoutCodeSeparators(std::string_view code) {
+  std::string characters;
+  for (char c : code) {
+    if (c != ' ' && c != '-') characters += c;
+  }
+  return characters;
+}
+
 bool ReadIdentityCodeBytes(std::string_view code, std::vector<uint8_t>& bytes, std::string& error) {
   bytes.clear();
-  DString characters;
-  for (char c : code) {
-    if (c == ' ' || c == '-') continue;
+  const std::string characters = WithoutCodeSeparators(code);
+  for (char c : characters) {
     if (Base32Value(c) < 0) {
       error = "a character outside the code alphabet";
       return false;
     }
-    characters.AppendChar(c);
   }
-  const int32_t groups = characters.Length() / kCharsPerGroup;
-  if (characters.Length() % kCharsPerGroup != 0 || groups % 2 != 0) {
+  if (characters.size() > kMaxCodeLength) {
+    error = "the length of no identity code";
+    return false;
+  }
+  const auto length = static_cast<int32_t>(characters.size());
+  const int32_t groups = length / kCharsPerGroup;
+  if (length % kCharsPerGroup != 0 || groups % 2 != 0) {
     error = "not a whole number of code groups";
     return false;
   }
@@ -57,14 +72,13 @@ bool ReadIdentityCodeBytes(std::string_view code, std::vector<uint8_t>& bytes, s
     return false;
   }
   DString out;
-  int32_t count = CodeToBytes(characters.Text(), out);
+  const int32_t count = CodeToBytes(characters.c_str(), out);
   if (count > size) {
     error = "the padding of the code is not zero";
     return false;
   }
   bytes.assign(static_cast<size_t>(size), 0);
-  for (int32_t i = 0; i < count; ++i)
-    bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(out.Text()[i]);
+  std::memcpy(bytes.data(), out.Text(), static_cast<size_t>(count));
   return true;
 }
 

@@ -12,6 +12,9 @@
 
 #include "hal/machine_key.h"
 
+// The code without the spaces and hyphens people type between its groups.
+std::string WithoutCodeSeparators(std::string_view code);
+
 // The bytes a code stands for (enciphered session key, then the enciphered text in whole 8-byte
 // blocks), read from `code` with spaces and hyphens between characters ignored. False with the
 // reason in `error` when the code is not made of base-32 groups, its length fits no identity code,

@@ -73,6 +73,10 @@ VORELHAL_API HAL_BOOL HAL_GetSDCID(char* out);
    57 bytes (56 characters for the device's 16-byte identifier). False and the empty text when the
    kernel gives no identifier of more than 4 bytes or the library key setting is unusable. */
 VORELHAL_API HAL_BOOL HAL_GetMachineID(char* out);
+/* The operating system's version text in UTF-8 (registry value HKLM\Ident\Desc). False, and the
+   buffer untouched, when the value cannot be read. The buffer is not bounded: it must hold the
+   text, which the system keeps short. */
+VORELHAL_API HAL_BOOL HAL_GetOSVersion(char* out);
 
 /* ---- Features this device does not have: fixed results, arguments ignored ---- */
 VORELHAL_API HAL_BOOL HAL_GetAutoBrightness(void);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
+template <class T>
+class Vector;
+
 // The code page of new strings, 65001 (UTF-8), shared with the code page layer.
 extern int32_t g_defaultCodePage;
 
@@ -335,7 +338,25 @@ class DString {
   bool ReadRecord(std::FILE* file, int32_t maxLength);
 
   // ---- Splitting into fields ----
-  // The string itself is never changed. Key and value may be this string.
+  // The string itself is never changed; it may be one of the outputs (a key, a value, an element
+  // of the list).
+  // Cuts the text into new fields at the end of `list` (cleared first) at every byte of the
+  // NUL-terminated `separators`. Once the list holds maxFields fields (maxFields >= 0), further
+  // separators are passed over and the rest of the text goes whole into the last field, the
+  // separator before it included (maxFields 0 leaves the list empty). keepEmpty keeps the empty
+  // fields between separators (a trailing one is never made). Each field is tagged codePage (0
+  // reads the default). A separator at position 0 without keepEmpty does not end a field: it
+  // stays the first byte of the first field, as the library always split. Returns true.
+  bool Split(const char* separators, Vector<DString>& list, int32_t maxFields, bool keepEmpty,
+             int32_t codePage) const;
+  // As Split, but a field ended by a separator keeps it as its last byte, and with keepEmpty a
+  // separator right after another makes a field of its own; so with keepEmpty and no limit the
+  // fields joined give back the text.
+  bool SplitKeepSeparators(const char* separators, Vector<DString>& list, int32_t maxFields,
+                           bool keepEmpty, int32_t codePage) const;
+  // Split with code page 0, then TrimSpaces on every field.
+  bool SplitTrimmed(const char* separators, Vector<DString>& list, int32_t maxFields,
+                    bool keepEmpty) const;
   // Splits at the first c (not a NUL): value gets the text after it, key the bytes before it, each
   // keeping its own tag. False, both left alone, when c is absent or the first byte.
   bool SplitAtChar(DString& key, DString& value, char c) const;

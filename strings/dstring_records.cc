@@ -34,10 +34,10 @@ std::string PercentEncoded(std::string_view text, Keep keep) {
   return out;
 }
 
-// The low byte of the digits read as the library reads hexadecimal text (HexValue); a 0 byte
+// The low byte of the digits read as the library reads hexadecimal text (unchecked); a 0 byte
 // would end the text, so it gives nothing.
 void AppendHexByte(std::string& out, std::string_view digits) {
-  auto byte = static_cast<char>(DString(std::string(digits).c_str()).HexValue() & 0xFF);
+  auto byte = static_cast<char>(HexToInt(digits.data(), static_cast<int32_t>(digits.size())) & 0xFF);
   if (byte != '\0') out += byte;
 }
 

@@ -37,7 +37,8 @@ BOOL KernelIoControl(DWORD code, const void*, DWORD, void* output, DWORD outputS
     SetLastError(kErrorInsufficientBuffer);
     return kFalse;
   }
-  std::memcpy(output, identifier->data(), size);
+  // An empty identifier has no data pointer to copy from.
+  if (size != 0) std::memcpy(output, identifier->data(), size);
   return kTrue;
 }
 

@@ -28,5 +28,6 @@ inline constexpr DWORD kErrorNotSupported = 50;
 inline constexpr DWORD kErrorInvalidParameter = 87;
 inline constexpr DWORD kErrorInsufficientBuffer = 122;
 inline constexpr DWORD kErrorMoreData = 234;
+inline constexpr DWORD kErrorInvalidFlags = 1004;
 
 }  // namespace ce

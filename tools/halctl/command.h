@@ -23,6 +23,7 @@ struct Command {
 std::vector<Command> DeviceCommands();
 std::vector<Command> IdentityCommands();
 std::vector<Command> DeviceStateCommands();
+std::vector<Command> CipherCommands();
 
 // Parses a whole decimal integer; false for anything else.
 bool ParseInt(std::string_view text, long long& value);

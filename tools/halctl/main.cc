@@ -20,7 +20,7 @@ namespace {
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all;
-  for (auto* group : {DeviceCommands, DeviceStateCommands, IdentityCommands}) {
+  for (auto* group : {DeviceCommands, DeviceStateCommands, IdentityCommands, CipherCommands}) {
     std::vector<Command> commands = group();
     all.insert(all.end(), commands.begin(), commands.end());
   }

@@ -1,0 +1,125 @@
+// Reading and writing code page table files. Every record is decoded and checked before any
+// of them reaches the registry, and each enters it through LoadCodePage already complete.
+#include "codepage/code_page_file.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "runtime/byte_order.h"
+
+namespace {
+
+constexpr size_t kCountOffset = kCodePageFileHeader.size();
+constexpr size_t kRecordsOffset = kCountOffset + 4;
+
+void AppendRecord(std::string& out, const TCodePageVorel& record) {
+  size_t at = out.size();
+  out.resize(at + kCodePageRecordSize);
+  char* p = out.data() + at;
+  StoreLe32(p, record.codePage);
+  StoreLe32(p + 4, record.blockCount);
+  p += 8;
+  for (uint16_t unit : record.unicode) {
+    StoreLe16(p, unit);
+    p += 2;
+  }
+  for (const uint8_t* map :
+       {record.plainMap, record.plainAsciiMap, record.upperMap, record.lowerMap}) {
+    std::copy(map, map + 256, p);
+    p += 256;
+  }
+}
+
+TCodePageVorel ReadRecord(const char* p) {
+  TCodePageVorel record{};
+  record.codePage = LoadLe32(p);
+  record.blockCount = LoadLe32(p + 4);
+  p += 8;
+  for (uint16_t& unit : record.unicode) {
+    unit = LoadLe16(p);
+    p += 2;
+  }
+  for (uint8_t* map : {record.plainMap, record.plainAsciiMap, record.upperMap, record.lowerMap}) {
+    std::copy(p, p + 256, map);
+    p += 256;
+  }
+  return record;
+}
+
+}  // namespace
+
+std::string EncodeCodePageFile(const std::vector<TCodePageVorel>& records) {
+  std::string out(kCodePageFileHeader);
+  out.resize(kRecordsOffset);
+  StoreLe32(out.data() + kCountOffset, static_cast<uint32_t>(records.size()));
+  for (const TCodePageVorel& record : records) AppendRecord(out, record);
+  return out;
+}
+
+bool DecodeCodePageFile(std::string_view bytes, std::vector<TCodePageVorel>& records,
+                        std::string& error) {
+  records.clear();
+  std::vector<TCodePageVorel> decoded;
+  if (bytes.size() < kRecordsOffset || !bytes.starts_with(kCodePageFileHeader)) {
+    error = "not a code page table file";
+    return false;
+  }
+  uint64_t count = LoadLe32(bytes.data() + kCountOffset);
+  if (bytes.size() - kRecordsOffset != count * kCodePageRecordSize) {
+    error = "the file's size does not match its record count";
+    return false;
+  }
+  std::set<uint32_t> seen;
+  for (uint64_t i = 0; i < count; ++i) {
+    TCodePageVorel record = ReadRecord(bytes.data() + kRecordsOffset + i * kCodePageRecordSize);
+    std::string which = "record " + std::to_string(i + 1) + ": ";
+    if (record.codePage == 0 || record.codePage == kCodePageUtf8 ||
+        record.codePage == kNoCodePage) {
+      error = which + "code page " + std::to_string(record.codePage) + " cannot have a table";
+      return false;
+    }
+    if (!record.HasValidBlocks()) {
+      error = which + "blockCount must be 1 or 5";
+      return false;
+    }
+    if (!seen.insert(record.codePage).second) {
+      error = which + "code page " + std::to_string(record.codePage) + " appears twice";
+      return false;
+    }
+    decoded.push_back(record);
+  }
+  records = std::move(decoded);
+  return true;
+}
+
+int32_t LoadCodePageFile(TCodePageTable& registry, const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot open " + path;
+    return -1;
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  std::string bytes = content.str();
+  if (file.bad()) {
+    error = "cannot read " + path;
+    return -1;
+  }
+  std::vector<TCodePageVorel> records;
+  if (!DecodeCodePageFile(bytes, records, error)) return -1;
+  for (const TCodePageVorel& record : records) {
+    if (registry.Find(record.codePage) >= 0) {
+      error = "code page " + std::to_string(record.codePage) + " already has a record";
+      return -1;
+    }
+  }
+  for (const TCodePageVorel& record : records) {
+    registry.LoadCodePage([&](TCodePageVorel& filled) {
+      filled = record;
+      return true;
+    });
+  }
+  return static_cast<int32_t>(records.size());
+}

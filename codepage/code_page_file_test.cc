@@ -1,0 +1,123 @@
+#include "codepage/code_page_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/byte_order.h"
+#include "testing/test_support.h"
+#include "tools/codepage_table/record_builder.h"
+
+namespace {
+
+TCodePageVorel Built(uint32_t codePage) {
+  TCodePageVorel record;
+  std::string error;
+  EXPECT_TRUE(BuildCodePageRecord(codePage, record, error)) << error;
+  return record;
+}
+
+bool SameRecord(const TCodePageVorel& a, const TCodePageVorel& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(CodePageFile, RecordsSurviveAWriteAndARead) {
+  std::vector<TCodePageVorel> records = {Built(1251), Built(1256)};
+  std::string bytes = EncodeCodePageFile(records);
+  EXPECT_EQ(bytes.size(), kCodePageFileHeader.size() + 4 + 2 * kCodePageRecordSize);
+  EXPECT_TRUE(bytes.starts_with("VorelNav-codepage table file"));
+  std::vector<TCodePageVorel> read;
+  std::string error;
+  ASSERT_TRUE(DecodeCodePageFile(bytes, read, error)) << error;
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_TRUE(SameRecord(read[0], records[0]));
+  EXPECT_TRUE(SameRecord(read[1], records[1]));
+  // Fields are little-endian in the file whatever the host.
+  size_t first = kCodePageFileHeader.size() + 4;
+  EXPECT_EQ(LoadLe32(bytes.data() + first), 1251u);
+  EXPECT_EQ(LoadLe16(bytes.data() + first + 8 + 2 * (0xC6 - 128)), 0x0416);
+}
+
+TEST(CodePageFile, BadFilesAreRefusedWithAReason) {
+  std::string good = EncodeCodePageFile({Built(1251)});
+  auto withField = [&](size_t offset, uint32_t value) {
+    std::string bytes = good;
+    StoreLe32(bytes.data() + kCodePageFileHeader.size() + 4 + offset, value);
+    return bytes;
+  };
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"wrong header", "vorelNav" + good.substr(8)},
+      {"truncated", good.substr(0, good.size() - 1)},
+      {"trailing byte", good + "x"},
+      {"count too high",
+       [&] {
+         std::string bytes = good;
+         StoreLe32(bytes.data() + kCodePageFileHeader.size(), 2);
+         return bytes;
+       }()},
+      {"code page 0", withField(0, 0)},
+      {"code page 65001", withField(0, 65001)},
+      {"code page -1", withField(0, 0xFFFFFFFF)},
+      {"blockCount 0", withField(4, 0)},
+      {"blockCount 2", withField(4, 2)},
+      {"twice the same", EncodeCodePageFile({Built(1251), Built(1251)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TCodePageVorel> records;
+    std::string error;
+    EXPECT_FALSE(DecodeCodePageFile(c.bytes, records, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(records.empty());
+  }
+}
+
+TEST(CodePageFile, LoadingAddsAllRecordsOrNone) {
+  TCodePageTable registry;
+  TempFile file(EncodeCodePageFile({Built(1251), Built(1256)}));
+  std::string error;
+  EXPECT_EQ(LoadCodePageFile(registry, file.path(), error), 2) << error;
+  EXPECT_EQ(registry.Find(1251), 0);
+  EXPECT_EQ(registry.Find(1256), 1);
+  EXPECT_EQ(registry.At(1).blockCount, 5u);
+  TempFile overlapping(EncodeCodePageFile({Built(1250), Built(1256)}));
+  EXPECT_EQ(LoadCodePageFile(registry, overlapping.path(), error), -1);
+  EXPECT_EQ(registry.Count(), 2);
+  EXPECT_EQ(registry.Find(1250), -1);
+  EXPECT_EQ(LoadCodePageFile(registry, "/nonexistent/table", error), -1);
+  EXPECT_EQ(error, "cannot open /nonexistent/table");
+}
+
+TEST(CodePageRecordBuilder, FillsEveryMapFromTheHost) {
+  TCodePageVorel western = Built(1252);
+  EXPECT_EQ(western.blockCount, 1u);
+  EXPECT_EQ(western.unicode[0x80 - 128], 0x20AC);
+  EXPECT_EQ(western.unicode[0x81 - 128], 0x0081);
+  EXPECT_EQ(western.upperMap[0xE9], 0xC9);
+  EXPECT_EQ(western.lowerMap[0xC9], 0xE9);
+  EXPECT_EQ(western.upperMap['a'], 'A');
+  EXPECT_EQ(western.upperMap[0xFF], 0x9F);  // ÿ -> Ÿ, which 1252 has at 0x9F
+  EXPECT_EQ(western.plainMap[0xE9], 'e');
+  EXPECT_EQ(western.plainMap['-'], ' ');
+  EXPECT_EQ(western.plainAsciiMap['-'], '-');
+  EXPECT_EQ(western.plainAsciiMap[0xD7], '-');  // the multiplication sign has no base letter
+  TCodePageVorel arabic = Built(1256);
+  EXPECT_EQ(arabic.blockCount, 5u);
+  EXPECT_EQ(arabic.unicode[0xC8 - 128], 0x0628);
+  EXPECT_EQ(arabic.unicode[0xC8], 0xFE8F);
+  EXPECT_EQ(arabic.unicode[0xC8 + 128], 0xFE91);
+  EXPECT_EQ(arabic.unicode[0xC8 + 256], 0xFE92);
+  EXPECT_EQ(arabic.unicode[0xC8 + 384], 0xFE90);
+  TCodePageVorel record;
+  std::string error;
+  EXPECT_FALSE(BuildCodePageRecord(932, record, error));
+  EXPECT_EQ(error, "code page 932 is not a single-byte code page");
+  EXPECT_FALSE(BuildCodePageRecord(1200, record, error));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The table methods read only the blocks a record declares in use; the registry hands out no
+// record whose blockCount is not 1 or 5.
+#include "codepage/table_conversion.h"
+
+#include <string>
+
+#include "codepage/arabic_shaping.h"
+
+namespace {
+
+int32_t MeasuredLength(const char16_t* source, int32_t length) {
+  return length >= 0 ? length : static_cast<int32_t>(std::char_traits<char16_t>::length(source));
+}
+
+int32_t MeasuredLength(const char* source, int32_t length) {
+  return length >= 0 ? length : static_cast<int32_t>(std::char_traits<char>::length(source));
+}
+
+char16_t BaseCharacter(const TCodePageVorel& record, uint8_t byte) {
+  return byte < 128 ? char16_t{byte} : record.unicode[byte - 128];
+}
+
+}  // namespace
+
+uint8_t TableCharToByte(const TCodePageVorel& record, char16_t unit) {
+  if (unit < 128) return static_cast<uint8_t>(unit);
+  for (auto index = static_cast<int32_t>(record.blockCount) * TCodePageVorel::kBlockSize - 1;
+       index >= 0; --index) {
+    if (record.unicode[index] == unit) return static_cast<uint8_t>((index & 127) + 128);
+  }
+  return '?';
+}
+
+int32_t TableWideToByte(const TCodePageVorel& record, const char16_t* source, int32_t length,
+                        char* destination, int32_t capacity) {
+  length = MeasuredLength(source, length);
+  if (destination == nullptr || capacity == 0) return length + 1;
+  if (length > capacity) return 0;
+  for (int32_t i = 0; i < length; ++i) {
+    destination[i] = static_cast<char>(TableCharToByte(record, source[i]));
+  }
+  destination[length] = '\0';
+  return length;
+}
+
+int32_t TableByteToWide(const TCodePageVorel& record, const char* source, int32_t length,
+                        char16_t* destination, int32_t capacity) {
+  length = MeasuredLength(source, length);
+  if (destination == nullptr || capacity == 0) return length + 1;
+  if (length > capacity) return 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(source);
+  bool contextual = record.blockCount == TCodePageVorel::kBlocks;
+  for (int32_t i = 0; i < length; ++i) {
+    uint8_t byte = bytes[i];
+    char16_t base = BaseCharacter(record, byte);
+    if (!contextual || base < 0x0621 || base > 0x064A) {
+      destination[i] = base;
+      continue;
+    }
+    bool joinableAfter = i + 1 < length && ArabicCanBeJoined(BaseCharacter(record, bytes[i + 1]));
+    bool joinedBefore = i > 0 && ArabicJoinsFollowing(BaseCharacter(record, bytes[i - 1]));
+    int32_t form = joinedBefore ? (joinableAfter ? 256 : 384) : (joinableAfter ? 128 : 0);
+    destination[i] = record.unicode[byte + form];
+  }
+  destination[length] = u'\0';
+  return length + 1;
+}

@@ -1,0 +1,248 @@
+#include "codepage/utf8_codec.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ustring.h>
+
+#include <random>
+#include <string>
+
+#include "testing/test_support.h"
+
+namespace {
+
+std::string Encode(const std::u16string& text) {
+  auto length = static_cast<int32_t>(text.size());
+  int32_t size = Utf8Encode(text.data(), length, nullptr, 0);
+  std::string bytes(static_cast<size_t>(size) + 1, '\xAA');
+  int32_t written = Utf8Encode(text.data(), length, bytes.data(), size);
+  bytes.resize(static_cast<size_t>(written));
+  return bytes;
+}
+
+std::u16string Decode(const std::string& bytes) {
+  auto length = static_cast<int32_t>(bytes.size());
+  int32_t size = Utf8Decode(bytes.data(), length, nullptr, 0);
+  std::u16string text(static_cast<size_t>(size) + 1, u'\xAAAA');
+  int32_t stored = -1;
+  int32_t written = Utf8Decode(bytes.data(), length, text.data(), size, &stored);
+  EXPECT_EQ(written, size) << "a size query must answer what the conversion writes";
+  EXPECT_EQ(stored, size);
+  EXPECT_EQ(text[static_cast<size_t>(size)], u'\0');
+  text.resize(static_cast<size_t>(written));
+  return text;
+}
+
+std::string IcuEncode(const std::u16string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::string bytes(text.size() * 3 + 1, '\0');
+  int32_t length = 0;
+  u_strToUTF8(bytes.data(), static_cast<int32_t>(bytes.size()), &length, text.data(),
+              static_cast<int32_t>(text.size()), &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  bytes.resize(static_cast<size_t>(length));
+  return bytes;
+}
+
+std::u16string IcuDecode(const std::string& bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::u16string text(bytes.size() + 1, u'\0');
+  int32_t length = 0;
+  u_strFromUTF8(text.data(), static_cast<int32_t>(text.size()), &length, bytes.data(),
+                static_cast<int32_t>(bytes.size()), &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+bool IsSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+TEST(Utf8Codec, EveryUtf16UnitAgreesWithIcu) {
+  for (uint32_t value = 0; value <= 0xFFFF; ++value) {
+    auto unit = static_cast<char16_t>(value);
+    std::u16string text(1, unit);
+    std::string ours = Encode(text);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      ASSERT_EQ(ours, "?") << value;  // a high surrogate without its partner
+    } else if (IsSurrogate(unit)) {
+      ASSERT_EQ(ours.size(), 3u) << value;  // a lone low surrogate keeps its three-byte form
+      ASSERT_EQ(Decode(ours), text) << value;
+    } else {
+      ASSERT_EQ(ours, IcuEncode(text)) << value;
+      ASSERT_EQ(Decode(ours), text) << value;
+    }
+  }
+}
+
+TEST(Utf8Codec, RandomWellFormedTextAgreesWithIcuBothWays) {
+  std::mt19937 generator(20261222);
+  auto random = [&] { return static_cast<char32_t>(generator()); };
+  std::uniform_int_distribution<uint32_t> kind(0, 4);
+  for (int round = 0; round < 300; ++round) {
+    std::u16string text;
+    std::uniform_int_distribution<int> length(0, 200);
+    for (int i = length(generator); i > 0; --i) {
+      uint32_t k = kind(generator);
+      char32_t c = k == 0   ? random() % 0x80
+                   : k == 1 ? 0x80 + random() % 0x780
+                   : k == 2 ? 0x800 + random() % 0xD000
+                   : k == 3 ? 0xE000 + random() % 0x2000
+                            : 0x10000 + random() % 0x100000;
+      if (c == 0) c = 1;
+      if (c >= 0x10000) {
+        text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        text += static_cast<char16_t>(c);
+      }
+    }
+    std::string bytes = IcuEncode(text);
+    ASSERT_EQ(Encode(text), bytes);
+    ASSERT_EQ(Decode(bytes), IcuDecode(bytes));
+    ASSERT_EQ(Decode(bytes), text);
+  }
+}
+
+TEST(Utf8Codec, EncodingPlacesQuestionMarksForUnpairedHighSurrogatesAndKeepsWhatFollows) {
+  EXPECT_EQ(Encode(u"\xD800"
+                   u"A"),
+            "?A");
+  EXPECT_EQ(Encode(u"A\xD800"), "A?");
+  EXPECT_EQ(Encode(u"\xD800\xD800\xDC00"), "?\xF0\x90\x80\x80");
+  EXPECT_EQ(Encode(u"\xDC00"), "\xED\xB0\x80");
+  // A size query counts four bytes for a high surrogate and its partner on its own.
+  const char16_t pair[] = u"\xD83D\xDE00";
+  EXPECT_EQ(Utf8Encode(pair, 2, nullptr, 0), 7);
+  EXPECT_GE(Utf8Encode(u"\xD800"
+                       u"A",
+                       2, nullptr, 0),
+            2);
+  EXPECT_EQ(Utf8Encode(pair, -1, nullptr, 0), 0);
+}
+
+TEST(Utf8Codec, EncodingCutsAfterTheLastWholeSequenceThatFits) {
+  const char16_t text[] = u"ab\u00E9\u20AC";  // 1 + 1 + 2 + 3 bytes
+  char out[16];
+  struct Case {
+    int32_t capacity;
+    std::string written;
+    bool terminated;
+  };
+  for (const Case& c : {Case{7, "ab\xC3\xA9\xE2\x82\xAC", true}, Case{6, "ab\xC3\xA9", false},
+                        Case{3, "ab", false}, Case{4, "ab\xC3\xA9", false}}) {
+    SCOPED_TRACE(c.capacity);
+    std::fill(std::begin(out), std::end(out), '#');
+    EXPECT_EQ(Utf8Encode(text, 4, out, c.capacity), 7);
+    EXPECT_EQ(std::string(out, c.written.size()), c.written);
+    EXPECT_EQ(out[c.written.size()], c.terminated ? '\0' : '#');
+  }
+}
+
+// Malformed input, grouped by boundary: each part decodes to U+FFFD and the decoder resumes.
+TEST(Utf8Codec, MalformedInputDecodesToReplacementCharacters) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      // first and last of each length
+      {"one byte", std::string("\x00\x7F", 2), std::u16string(u"\0\x7F", 2)},
+      {"two bytes", "\xC2\x80\xDF\xBF", u"\u0080\u07FF"},
+      {"three bytes", "\xE0\xA0\x80\xEF\xBF\xBF", u"\u0800\uFFFF"},
+      {"four bytes", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", u"\U00010000\U0010FFFF"},
+      {"replacement character itself", "\xEF\xBF\xBD", u"\uFFFD"},
+      // overlong forms: the lead alone is replaced, the continuation bytes are stray
+      {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+      {"overlong NUL", "\xC0\x80", u"\uFFFD\uFFFD"},
+      {"overlong two-byte maximum", "\xC1\xBF", u"\uFFFD\uFFFD"},
+      {"overlong three bytes", "\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"four-byte U+FFFD", "\xF0\x8F\xBF\xBD", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      // beyond U+10FFFF
+      {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"lead F7", "\xF7\xBF\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"lead F8..FF", "\xF8\xFE\xFF", u"\uFFFD\uFFFD\uFFFD"},
+      // encoded surrogates decode as written
+      {"encoded high surrogate", "\xED\xA0\x80", u"\xD800"},
+      {"encoded low surrogate", "\xED\xBF\xBF", u"\xDFFF"},
+      {"encoded pair", "\xED\xA0\xBD\xED\xB8\x80", u"\xD83D\xDE00"},
+      // stray continuation bytes
+      {"lone continuation", "\x80", u"\uFFFD"},
+      {"continuation run",
+       "a\x80\xBF"
+       "b",
+       u"a\uFFFD\uFFFD"
+       "b"},
+      // lone and cut leads
+      {"two-byte lead then ASCII", "\xC3(", u"\uFFFD("},
+      {"three-byte lead, one continuation, ASCII",
+       "\xE2\x82"
+       "A",
+       u"\uFFFD"
+       "A"},
+      {"three-byte lead then ASCII", "\xE2(\xA1", u"\uFFFD(\uFFFD"},
+      {"lead at the end", "a\xC3", u"a\uFFFD"},
+      {"three-byte lead cut at the end", "a\xE2\x82", u"a\uFFFD\uFFFD"},
+      {"four-byte lead cut",
+       "\xF0\x9F\x98"
+       "a",
+       u"\uFFFD\uFFFD\uFFFD"
+       "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decode(c.bytes), c.text);
+  }
+}
+
+TEST(Utf8Codec, SizeQueriesCountOneUnitPerCharacter) {
+  EXPECT_EQ(Utf8Decode("\xC3\xA9\xE2\x82\xAC", 5, nullptr, 0), 2);
+  EXPECT_EQ(Utf8Decode("\xF0\x9F\x98\x80", 4, nullptr, 0), 2);
+  EXPECT_EQ(Utf8Decode("\x80\x80", 2, nullptr, 0), 2);
+}
+
+TEST(Utf8Codec, APairThatDoesNotFitIsLeftOutWhole) {
+  char16_t out[4] = {u'#', u'#', u'#', u'#'};
+  int32_t stored = -1;
+  EXPECT_EQ(Utf8Decode("a\xF0\x9F\x98\x80", 5, out, 2, &stored), 3);
+  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(out[0], u'a');
+  EXPECT_EQ(out[1], u'#');
+}
+
+TEST(Utf8Codec, KuhnsStressFileDecodesSafely) {
+  std::string bytes = ReadFileOrFail(SharedDataPath("utf8/UTF-8-test.txt"));
+  ASSERT_GT(bytes.size(), 20000u);
+  std::u16string text = Decode(bytes);
+  std::string asciiIn;
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x80) asciiIn += c;
+  }
+  std::string asciiOut;
+  for (char16_t unit : text) {
+    if (unit < 0x80) asciiOut += static_cast<char>(unit);
+  }
+  EXPECT_EQ(asciiOut, asciiIn);
+  // The output is well-formed UTF-16 but for the surrogates the file encodes one by one.
+  size_t encodedSurrogates = 0;
+  for (size_t i = 0; i + 2 < bytes.size(); ++i) {
+    if (bytes[i] == '\xED' && (static_cast<unsigned char>(bytes[i + 1]) & 0xE0) == 0xA0)
+      ++encodedSurrogates;
+  }
+  size_t lone = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t unit = text[i];
+    bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (IsSurrogate(unit)) {
+      ++lone;
+    }
+  }
+  EXPECT_LE(lone, encodedSurrogates);
+  EXPECT_GT(encodedSurrogates, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The system converter over iconv. Single-byte code pages are read from iconv once, byte by
+// byte, into a pair of tables (256 units one way, 65,536 bytes the other) and converted from
+// those; other code pages go through iconv, which stops at every character it cannot convert so
+// that character alone is replaced and the conversion resumes after it.
+#include "platform/ce/code_page_conversion.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/ce/host_code_pages.h"
+#include "platform/ce/last_error.h"
+#include "platform/device/device.h"
+#include "runtime/byte_order.h"
+
+namespace ce {
+namespace {
+
+constexpr WCHAR kReplacement = 0xFFFD;
+constexpr char kUtf8Replacement[] = "\xEF\xBF\xBD";
+
+bool IsHighSurrogate(WCHAR unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(WCHAR unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+struct SingleByteTables {
+  std::array<WCHAR, 256> toUnicode;        // U+FFFD for a byte the code page leaves undefined
+  std::array<uint8_t, 65536> fromUnicode;  // 0 for a unit without a byte (except U+0000)
+};
+
+// One iconv descriptor for the length of a conversion.
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+// The character of one byte, or U+FFFD when iconv does not define it (or gives more than one
+// BMP unit for it). The flush matters for converters that hold a character back.
+WCHAR DecodeOneByte(const HostCodePage& page, uint8_t byte) {
+  Iconv converter("UTF-16LE", page.iconvName);
+  if (!converter.ok()) return kReplacement;
+  char input = static_cast<char>(byte);
+  char* in = &input;
+  size_t inLeft = 1;
+  char output[8];
+  char* out = output;
+  size_t outLeft = sizeof output;
+  if (iconv(converter.get(), &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+    return kReplacement;
+  }
+  iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
+  if (out - output != 2) return kReplacement;
+  return LoadLe16(output);
+}
+
+bool IsWindowsAnsi(UINT number) {
+  return number == 874 || (number >= 1250 && number <= 1258);
+}
+
+std::unique_ptr<SingleByteTables> BuildTables(const HostCodePage& page) {
+  auto tables = std::make_unique<SingleByteTables>();
+  tables->fromUnicode.fill(0);
+  for (int byte = 0; byte < 256; ++byte) {
+    WCHAR unit = DecodeOneByte(page, static_cast<uint8_t>(byte));
+    // Windows gives the bytes 0x80..0x9F that its ANSI code pages leave undefined (in 1252:
+    // 0x81, 0x8D, 0x8F, 0x90, 0x9D) the C1 controls of the same value.
+    if (unit == kReplacement && IsWindowsAnsi(page.number) && byte >= 0x80 && byte <= 0x9F) {
+      unit = static_cast<WCHAR>(byte);
+    }
+    tables->toUnicode[static_cast<size_t>(byte)] = unit;
+    if (unit != kReplacement && (unit == 0 || tables->fromUnicode[unit] == 0)) {
+      tables->fromUnicode[unit] = static_cast<uint8_t>(byte);
+    }
+  }
+  if (page.number == 1256) {
+    for (uint32_t unit = 0xFB00; unit <= 0xFEFF; ++unit) {
+      WCHAR base = ArabicPresentationBase(static_cast<WCHAR>(unit));
+      if (base != 0 && tables->fromUnicode[unit] == 0) {
+        tables->fromUnicode[unit] = tables->fromUnicode[base];
+      }
+    }
+  }
+  return tables;
+}
+
+const SingleByteTables& TablesOf(const HostCodePage& page) {
+  static std::array<std::once_flag, kHostCodePageCount> built;
+  static std::array<std::unique_ptr<SingleByteTables>, kHostCodePageCount> tables;
+  auto index = static_cast<size_t>(HostCodePageIndex(page));
+  std::call_once(built[index], [&] { tables[index] = BuildTables(page); });
+  return *tables[index];
+}
+
+bool IsRefusedUnicodeForm(UINT codePage) {
+  return codePage == 1200 || codePage == 1201 || codePage == 12000 || codePage == 12001;
+}
+
+// The code page's entry, or null with the last error set.
+const HostCodePage* UsableCodePage(UINT codePage, DWORD flags) {
+  if (flags != 0) {
+    SetLastError(kErrorInvalidFlags);
+    return nullptr;
+  }
+  const HostCodePage* page = IsRefusedUnicodeForm(codePage) ? nullptr : FindHostCodePage(codePage);
+  if (page == nullptr) SetLastError(kErrorInvalidParameter);
+  return page;
+}
+
+bool ValidBuffers(const void* source, int32_t length, const void* destination,
+                  int32_t destinationSize) {
+  bool valid = source != nullptr && length != 0 && length >= -1 && destinationSize >= 0 &&
+               (destinationSize == 0 || destination != nullptr);
+  if (!valid) SetLastError(kErrorInvalidParameter);
+  return valid;
+}
+
+// Copies the converted text out under the size rules shared by both directions.
+template <class Unit>
+int32_t Deliver(const std::basic_string<Unit>& converted, Unit* destination,
+                int32_t destinationSize) {
+  auto size = static_cast<int32_t>(converted.size());
+  if (destinationSize == 0) return size;
+  if (size > destinationSize) {
+    SetLastError(kErrorInsufficientBuffer);
+    return 0;
+  }
+  std::memcpy(destination, converted.data(), converted.size() * sizeof(Unit));
+  return size;
+}
+
+// Single-byte text converts one unit per byte, straight into the caller's buffer.
+int32_t DecodeSingleByte(const HostCodePage& page, const uint8_t* source, int32_t length,
+                         WCHAR* destination, int32_t destinationSize) {
+  if (destinationSize == 0) return length;
+  if (length > destinationSize) {
+    SetLastError(kErrorInsufficientBuffer);
+    return 0;
+  }
+  const SingleByteTables& tables = TablesOf(page);
+  for (int32_t i = 0; i < length; ++i) destination[i] = tables.toUnicode[source[i]];
+  return length;
+}
+
+std::u16string DecodeThroughIconv(const HostCodePage& page, const char* source, int32_t length) {
+  std::u16string text;
+  Iconv converter("UTF-16LE", page.iconvName);
+  if (!converter.ok()) return std::u16string(static_cast<size_t>(length), kReplacement);
+  char* in = const_cast<char*>(source);
+  size_t inLeft = static_cast<size_t>(length);
+  char chunk[1024];
+  while (inLeft > 0) {
+    char* out = chunk;
+    size_t outLeft = sizeof chunk;
+    size_t result = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+    int error = errno;
+    for (char* unit = chunk; unit < out; unit += 2) text += static_cast<WCHAR>(LoadLe16(unit));
+    if (result == static_cast<size_t>(-1) && error != E2BIG) {
+      // An undefined or incomplete sequence: its first byte is one U+FFFD, and the conversion
+      // starts afresh after it.
+      text += kReplacement;
+      ++in;
+      --inLeft;
+      iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return text;
+}
+
+// One character of the source: a code point, or a lone surrogate (which no code page holds).
+struct Character {
+  char32_t codePoint;
+  bool loneSurrogate;
+  int32_t units;
+};
+
+Character NextCharacter(const WCHAR* source, int32_t i, int32_t length) {
+  WCHAR unit = source[i];
+  if (IsHighSurrogate(unit) && i + 1 < length && IsLowSurrogate(source[i + 1])) {
+    return {0x10000 + (static_cast<char32_t>(unit - 0xD800) << 10) +
+                static_cast<char32_t>(source[i + 1] - 0xDC00),
+            false, 2};
+  }
+  bool lone = IsHighSurrogate(unit) || IsLowSurrogate(unit);
+  return {unit, lone, 1};
+}
+
+// One byte per character (a surrogate pair is one character, and no single-byte code page holds
+// it); writes when `out` is not null. Returns the bytes.
+int32_t EncodeSingleByte(const SingleByteTables& tables, const WCHAR* source, int32_t length,
+                         char* out, char replacement, bool& usedDefault) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < length; ++count) {
+    WCHAR unit = source[i];
+    uint8_t byte = tables.fromUnicode[unit];
+    if (byte != 0 || unit == 0) {
+      ++i;
+      if (out != nullptr) out[count] = static_cast<char>(byte);
+      continue;
+    }
+    i += NextCharacter(source, i, length).units;
+    usedDefault = true;
+    if (out != nullptr) out[count] = replacement;
+  }
+  return count;
+}
+
+int32_t DeliverSingleByte(const HostCodePage& page, const WCHAR* source, int32_t length,
+                          char* destination, int32_t destinationSize, char replacement,
+                          bool& usedDefault) {
+  const SingleByteTables& tables = TablesOf(page);
+  // A text never takes more bytes than units; only a short buffer needs a count first.
+  if (destinationSize == 0 || destinationSize < length) {
+    int32_t needed = EncodeSingleByte(tables, source, length, nullptr, replacement, usedDefault);
+    if (destinationSize == 0) return needed;
+    if (needed > destinationSize) {
+      SetLastError(kErrorInsufficientBuffer);
+      return 0;
+    }
+  }
+  return EncodeSingleByte(tables, source, length, destination, replacement, usedDefault);
+}
+
+std::string EncodeThroughIconv(const HostCodePage& page, const WCHAR* source, int32_t length,
+                               const std::string& replacement, bool& usedDefault) {
+  std::string bytes;
+  Iconv converter(page.iconvName, "UTF-32LE");
+  char output[16];
+  for (int32_t i = 0; i < length;) {
+    Character character = NextCharacter(source, i, length);
+    i += character.units;
+    size_t converted = static_cast<size_t>(-1);
+    char* out = output;
+    size_t outLeft = sizeof output;
+    if (converter.ok() && !character.loneSurrogate) {
+      char input[4];
+      StoreLe32(input, static_cast<uint32_t>(character.codePoint));
+      char* in = input;
+      size_t inLeft = sizeof input;
+      converted = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+    }
+    if (converted == static_cast<size_t>(-1)) {
+      usedDefault = true;
+      bytes += replacement;
+      iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
+    } else {
+      bytes.append(output, static_cast<size_t>(out - output));
+    }
+  }
+  char* out = output;
+  size_t outLeft = sizeof output;
+  if (converter.ok()) iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
+  bytes.append(output, static_cast<size_t>(out - output));
+  return bytes;
+}
+
+}  // namespace
+
+int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int32_t length,
+                            char* destination, int32_t destinationSize, const char* defaultChar,
+                            BOOL* usedDefaultChar) {
+  if (sim::BeginCall("WideCharToMultiByte", std::to_string(codePage) + ", " +
+                                                std::to_string(length) + ", " +
+                                                std::to_string(destinationSize))) {
+    SetLastError(kErrorGenFailure);
+    return 0;
+  }
+  const HostCodePage* page = UsableCodePage(codePage, flags);
+  if (page == nullptr || !ValidBuffers(source, length, destination, destinationSize)) return 0;
+  bool utf8 = page->number == CP_UTF8;
+  if (utf8 && (defaultChar != nullptr || usedDefaultChar != nullptr)) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if (length < 0) length = static_cast<int32_t>(std::char_traits<WCHAR>::length(source)) + 1;
+  bool usedDefault = false;
+  char replacement = defaultChar != nullptr ? *defaultChar : '?';
+  int32_t result = 0;
+  if (page->singleByte) {
+    result = DeliverSingleByte(*page, source, length, destination, destinationSize, replacement,
+                               usedDefault);
+  } else {
+    std::string bytes = EncodeThroughIconv(
+        *page, source, length, utf8 ? std::string(kUtf8Replacement) : std::string(1, replacement),
+        usedDefault);
+    result = Deliver(bytes, destination, destinationSize);
+  }
+  if (usedDefaultChar != nullptr) *usedDefaultChar = usedDefault ? kTrue : kFalse;
+  return result;
+}
+
+int32_t MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int32_t length,
+                            WCHAR* destination, int32_t destinationSize) {
+  if (sim::BeginCall("MultiByteToWideChar", std::to_string(codePage) + ", " +
+                                                std::to_string(length) + ", " +
+                                                std::to_string(destinationSize))) {
+    SetLastError(kErrorGenFailure);
+    return 0;
+  }
+  const HostCodePage* page = UsableCodePage(codePage, flags);
+  if (page == nullptr || !ValidBuffers(source, length, destination, destinationSize)) return 0;
+  if (length < 0) length = static_cast<int32_t>(std::strlen(source)) + 1;
+  if (page->singleByte) {
+    return DecodeSingleByte(*page, reinterpret_cast<const uint8_t*>(source), length, destination,
+                            destinationSize);
+  }
+  return Deliver(DecodeThroughIconv(*page, source, length), destination, destinationSize);
+}
+
+BOOL IsValidCodePage(UINT codePage) {
+  return !IsRefusedUnicodeForm(codePage) && FindHostCodePage(codePage) != nullptr ? kTrue : kFalse;
+}
+
+BOOL GetCPInfo(UINT codePage, CPINFO* info) {
+  if (IsValidCodePage(codePage) == kFalse || info == nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return kFalse;
+  }
+  const HostCodePage& page = *FindHostCodePage(codePage);
+  *info = CPINFO{};
+  info->MaxCharSize = page.singleByte ? 1 : page.number == CP_UTF8 || page.number == 54936 ? 4 : 2;
+  info->DefaultChar[0] = '?';
+  return kTrue;
+}
+
+}  // namespace ce

@@ -1,0 +1,14 @@
+// Builds a code page record for a single-byte code page from the host: its characters from the
+// system converter, its case maps from the host's Unicode case rules and its simplification maps
+// from the host's transliteration to ASCII. A code page whose upper half holds Arabic letters
+// gets the five blocks with the letters' contextual forms.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "codepage/code_page_table.h"
+
+// False with a reason when the system converter does not know the code page or it is not a
+// single-byte code page.
+bool BuildCodePageRecord(uint32_t codePage, TCodePageVorel& record, std::string& error);
