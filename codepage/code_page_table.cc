@@ -2,6 +2,7 @@
 // so a lookup on one thread never pairs another thread's code page with its own slot.
 #include "codepage/code_page_table.h"
 
+#include "codepage/case_rules.h"
 #include "strings/dstring.h"
 
 namespace {
@@ -14,7 +15,8 @@ uint64_t CacheWord(uint32_t codePage, int32_t slot) {
 
 }  // namespace
 
-TCodePageTable* g_codePages = new (std::nothrow) TCodePageTable();
+// Built by the library's start-up, first of its objects.
+TCodePageTable* g_codePages = nullptr;
 
 TCodePageTable::TCodePageTable() : Vector<TCodePageVorel>(0, 10, true), lastLookup_(kEmptyCache) {}
 
@@ -61,6 +63,14 @@ const TCodePageVorel* FindCodePageRecord(const TCodePageTable* registry, uint32_
 
 bool IsRightToLeft(uint32_t codePage) {
   return codePage == 1255 || codePage == 1256;
+}
+
+uint32_t CodePageFromName(const DString& name) {
+  DString upper(name);
+  ToUpperString(g_codePages, upper, upper.CodePage(), true);
+  if (upper.Equals("UTF-8")) return kCodePageUtf8;
+  if (upper.Equals("ISO-8859-1")) return kCodePageIso88591;
+  return kNoCodePage;
 }
 
 DString& CodePageName(uint32_t codePage, DString& name) {

@@ -108,6 +108,25 @@ TEST(CodePageTable, LookupsFromSeveralThreadsAlwaysPairCodePageAndSlot) {
   EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
+TEST(CodePageNames, NamesAreUpperCasedBeforeTheyAreCompared) {
+  struct Case {
+    const char* name;
+    uint32_t codePage;
+  };
+  const Case cases[] = {
+      {"UTF-8", 65001},      {"utf-8", 65001},        {"Utf-8", 65001},
+      {"ISO-8859-1", 28591}, {"iso-8859-1", 28591},   {"UTF8", kNoCodePage},
+      {"", kNoCodePage},     {" UTF-8", kNoCodePage}, {"latin1", kNoCodePage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CodePageFromName(DString(c.name)), c.codePage);
+  }
+  DString name("utf-8");
+  CodePageFromName(name);
+  EXPECT_STREQ(name.Text(), "utf-8");  // the name itself stays as it was
+}
+
 TEST(CodePageNames, OnlyUtf8HasANameAndOnlyHebrewAndArabicRunRightToLeft) {
   DString name("x");
   EXPECT_STREQ(CodePageName(65001, name).Text(), "UTF-8");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -33,6 +35,32 @@ TEST(CheckAllocation, ReportsANullPointerAsCode15) {
   EXPECT_EQ(ReportOf([] { CheckAllocation(nullptr, 4, 10); }), "QKDerr:15--4,10,-1,-1");
   int object = 0;
   EXPECT_NO_THROW(CheckAllocation(&object, 4, 10));
+}
+
+}  // namespace
+
+namespace {
+
+// A report raised while a handler still holds an earlier one, on the same thread or another,
+// leaves the earlier text as it was; so does keeping the report past its handler.
+TEST(FatalReport, EachReportKeepsItsOwnText) {
+  std::exception_ptr kept;
+  try {
+    FatalReport(7, "", 1, 2, 3, 4);
+  } catch (const char* first) {
+    EXPECT_EQ(ReportOf([] { FatalReport(8, "", 5, 6, 7, 8); }), "QKDerr:8--5,6,7,8");
+    std::thread other([] { EXPECT_EQ(ReportOf([] { FatalReport(6, "", 0, 0, 0, 0); }),
+                                     "QKDerr:6--0,0,0,0"); });
+    other.join();
+    EXPECT_STREQ(first, "QKDerr:7--1,2,3,4");
+    kept = std::current_exception();
+  }
+  EXPECT_EQ(ReportOf([] { FatalReport(12, "", 0, -1, 0, 10); }), "QKDerr:12--0,-1,0,10");
+  try {
+    std::rethrow_exception(kept);
+  } catch (const void* again) {
+    EXPECT_STREQ(static_cast<const char*>(again), "QKDerr:7--1,2,3,4");
+  }
 }
 
 }  // namespace

@@ -55,6 +55,20 @@ class DString {
   int32_t Decimals() const;
   void SetDecimals(int32_t n);
 
+  // ---- Code page conversion (strings/dstring_convert.cc) ----
+  // Re-encodes the text from CodePage() into `to` through UTF-16 and the global registry, then
+  // tags it `to`. A negative `to` or 2 means the default code page; nothing happens when that is
+  // the current one. 0 and 1 convert into 1252 and tag the result 1252. A text the converters
+  // cannot carry over is left as it was.
+  void ConvertTo(int32_t to);
+  // Declares the bytes to be in `from` (the tag, after the same reading of negative and 2) and
+  // converts them into `to`. The string gets a block if it had none.
+  void ConvertCodePage(int32_t from, int32_t to);
+  // True, and the tag 65001, at the first lead byte followed by its continuation bytes within
+  // the text (C0..DF one, E0..EF two, F0..FF three; the values are not checked further). False,
+  // with the tag unchanged, when there is none.
+  bool DetectUtf8();
+
   // ---- Assigning and appending ----
   // A null or empty text empties the string; the tag is unchanged.
   void AssignText(const char* text);

@@ -24,6 +24,7 @@ std::vector<Command> DeviceCommands();
 std::vector<Command> IdentityCommands();
 std::vector<Command> DeviceStateCommands();
 std::vector<Command> CipherCommands();
+std::vector<Command> GpsCommands();
 
 // Parses a whole decimal integer; false for anything else.
 bool ParseInt(std::string_view text, long long& value);

@@ -20,7 +20,8 @@ namespace {
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all;
-  for (auto* group : {DeviceCommands, DeviceStateCommands, IdentityCommands, CipherCommands}) {
+  for (auto* group : {DeviceCommands, DeviceStateCommands, IdentityCommands, CipherCommands,
+                      GpsCommands}) {
     std::vector<Command> commands = group();
     all.insert(all.end(), commands.begin(), commands.end());
   }

@@ -1,0 +1,69 @@
+// DString re-encoding between code pages, through UTF-16 and the library's converters, and the
+// UTF-8 guess from a text's bytes. The work buffer is sized from the text (a byte never gives
+// more than one UTF-16 unit) and the conversion's own output is used, so no character is lost to
+// a size query.
+#include <algorithm>
+#include <vector>
+
+#include "codepage/code_page_table.h"
+#include "codepage/text_conversion.h"
+#include "strings/dstring.h"
+
+namespace {
+
+int32_t TagValue(int32_t codePage) {
+  return codePage < 0 || codePage == 2 ? g_defaultCodePage : codePage;
+}
+
+// The converters read 0 as 1252; 1 means the same here.
+uint32_t ConverterCodePage(int32_t codePage) {
+  return codePage == 0 || codePage == 1 ? kCodePageWestern : static_cast<uint32_t>(codePage);
+}
+
+bool IsContinuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+void DString::ConvertTo(int32_t to) {
+  to = TagValue(to);
+  int32_t current = CodePage();
+  if (current == to) return;
+  uint32_t from = ConverterCodePage(current);
+  uint32_t target = ConverterCodePage(to);
+  int32_t length = Length();
+  if (length > 0) {
+    std::vector<char16_t> wide(static_cast<size_t>(length) + 1, u'\0');
+    int32_t result = MultiByteToWide(g_codePages, from, Text(), length, wide.data(), length);
+    auto units = std::min(result, length);
+    while (units > 0 && wide[static_cast<size_t>(units) - 1] == u'\0') --units;
+    int32_t size =
+        units == 0 ? 0 : WideToMultiByte(g_codePages, target, wide.data(), units, nullptr, 0);
+    if (units == 0 || size <= 0 || size > INT32_MAX - 10) return;
+    WideToMultiByte(g_codePages, target, wide.data(), units, GetBuffer(size + 10), size + 10);
+  }
+  SetCodePage(static_cast<int32_t>(target));
+}
+
+void DString::ConvertCodePage(int32_t from, int32_t to) {
+  from = TagValue(from);
+  to = TagValue(to);
+  SetCodePage(from);
+  if (from != to) ConvertTo(to);
+}
+
+bool DString::DetectUtf8() {
+  const char* text = Text();
+  int32_t length = Length();
+  for (int32_t i = 0; i < length; ++i) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    int32_t continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (continuations == 0 || i + continuations >= length) continue;
+    if (std::all_of(text + i + 1, text + i + 1 + continuations, IsContinuation)) {
+      SetCodePage(static_cast<int32_t>(kCodePageUtf8));
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,187 @@
+// A sentence runs from '$' to the first byte that cannot be part of one (a line end, another
+// '$', a control or 8-bit byte); a frame from its sync bytes B5 62 over the length its header
+// gives. A sentence longer than any receiver sends is given up on as incomplete rather than
+// held for ever.
+#include "tools/halctl/gps_stream.h"
+
+#include <cstdio>
+
+#include "hal/sentence_checksums.h"
+
+namespace {
+
+constexpr uint8_t kSync1 = 0xB5;
+constexpr uint8_t kSync2 = 0x62;
+constexpr size_t kUbxHeader = 6;
+constexpr size_t kUbxOverhead = 8;
+constexpr size_t kLongestSentence = 1024;
+
+uint8_t At(const std::string& bytes, size_t i) { return static_cast<uint8_t>(bytes[i]); }
+
+bool InSentence(uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '$'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+GpsItem Sentence(std::string text) {
+  GpsItem item{GpsItem::Kind::kNmea, GpsItem::Verdict::kIncomplete, std::move(text)};
+  size_t star = item.text.find('*');
+  if (star == std::string::npos || item.text.size() != star + 3) return item;
+  int high = HexDigit(item.text[star + 1]);
+  int low = HexDigit(item.text[star + 2]);
+  if (high < 0 || low < 0) return item;
+  int32_t checksum = XorChecksum(item.text.substr(0, star).c_str());
+  bool ok = static_cast<uint8_t>(checksum) == static_cast<uint8_t>(high * 16 + low);
+  item.verdict = ok ? GpsItem::Verdict::kOk : GpsItem::Verdict::kBad;
+  return item;
+}
+
+GpsItem Frame(const std::string& bytes, size_t at, size_t available) {
+  GpsItem item{GpsItem::Kind::kUbx, GpsItem::Verdict::kIncomplete, {}};
+  if (available > 2) item.ubxClass = At(bytes, at + 2);
+  if (available > 3) item.ubxId = At(bytes, at + 3);
+  if (available < kUbxHeader) return item;
+  item.length = static_cast<uint16_t>(At(bytes, at + 4) | (At(bytes, at + 5) << 8));
+  size_t total = kUbxOverhead + item.length;
+  if (available < total) return item;
+  uint8_t a = 0, b = 0;
+  const auto* frame = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+  FletcherSums(frame, static_cast<int32_t>(total), a, b);
+  bool ok = a == frame[total - 2] && b == frame[total - 1];
+  item.verdict = ok ? GpsItem::Verdict::kOk : GpsItem::Verdict::kBad;
+  return item;
+}
+
+}  // namespace
+
+void GpsStreamSplitter::Feed(std::string_view bytes, std::vector<GpsItem>& items) {
+  pending_.append(bytes);
+  Split(false, items);
+}
+
+void GpsStreamSplitter::Finish(std::vector<GpsItem>& items) {
+  Split(true, items);
+  pending_.clear();
+}
+
+void GpsStreamSplitter::Split(bool atEnd, std::vector<GpsItem>& items) {
+  const size_t size = pending_.size();
+  size_t at = 0;
+  while (at < size) {
+    uint8_t byte = At(pending_, at);
+    if (byte == kSync1) {
+      if (at + 1 >= size && !atEnd) break;
+      if (at + 1 >= size || At(pending_, at + 1) != kSync2) {
+        ++at;
+        continue;
+      }
+      size_t available = size - at;
+      size_t total = available >= kUbxHeader
+                         ? kUbxOverhead + (At(pending_, at + 4) | (At(pending_, at + 5) << 8))
+                         : SIZE_MAX;
+      if (available < total && !atEnd) break;
+      items.push_back(Frame(pending_, at, available));
+      at = available < total ? size : at + total;
+      continue;
+    }
+    if (byte != '$') {
+      ++at;
+      continue;
+    }
+    size_t end = at + 1;
+    while (end < size && InSentence(At(pending_, end)) && end - at < kLongestSentence) ++end;
+    if (end == size && !atEnd) break;
+    items.push_back(Sentence(pending_.substr(at, end - at)));
+    at = end;
+  }
+  pending_.erase(0, at);
+}
+
+std::string_view CaptureBody(std::string_view file) {
+  while (!file.empty() && file.front() == '#') {
+    size_t end = file.find('\n');
+    file = end == std::string_view::npos ? std::string_view{} : file.substr(end + 1);
+  }
+  return file;
+}
+
+namespace {
+
+const char* VerdictWord(GpsItem::Verdict verdict) {
+  switch (verdict) {
+    case GpsItem::Verdict::kOk: return "ok";
+    case GpsItem::Verdict::kBad: return "bad";
+    case GpsItem::Verdict::kIncomplete: return "incomplete";
+  }
+  return "?";
+}
+
+std::string Hex2(uint8_t value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", value);
+  return text;
+}
+
+// Printable ASCII stays; every other byte (and, for JSON, '"' and '\') is escaped.
+std::string Escaped(const std::string& text, bool json) {
+  std::string out;
+  for (char c : text) {
+    auto byte = static_cast<uint8_t>(c);
+    if (json && (c == '"' || c == '\\')) {
+      out += '\\';
+      out += c;
+    } else if (byte >= 0x20 && byte <= 0x7E) {
+      out += c;
+    } else {
+      out += json ? "\\u00" : "\\x";
+      out += Hex2(byte);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DescribeItem(const GpsItem& item) {
+  std::string line = item.kind == GpsItem::Kind::kNmea ? "nmea " : "ubx ";
+  line += VerdictWord(item.verdict);
+  line += ' ';
+  if (item.kind == GpsItem::Kind::kNmea) return line + Escaped(item.text, false);
+  return line + Hex2(item.ubxClass) + "-" + Hex2(item.ubxId) + " " + std::to_string(item.length);
+}
+
+std::string ItemJson(const GpsItem& item) {
+  std::string ok = item.verdict == GpsItem::Verdict::kIncomplete ? "\"incomplete\""
+                   : item.verdict == GpsItem::Verdict::kOk       ? "true"
+                                                                 : "false";
+  if (item.kind == GpsItem::Kind::kNmea) {
+    return "{\"kind\":\"nmea\",\"ok\":" + ok + ",\"text\":\"" + Escaped(item.text, true) + "\"}";
+  }
+  return "{\"kind\":\"ubx\",\"ok\":" + ok + ",\"class\":" + std::to_string(item.ubxClass) +
+         ",\"id\":" + std::to_string(item.ubxId) + ",\"length\":" + std::to_string(item.length) +
+         "}";
+}
+
+void GpsTally::Add(const GpsItem& item) {
+  ++counts[static_cast<int>(item.kind)][static_cast<int>(item.verdict)];
+}
+
+int GpsTally::Of(GpsItem::Kind kind, GpsItem::Verdict verdict) const {
+  return counts[static_cast<int>(kind)][static_cast<int>(verdict)];
+}
+
+std::string GpsTally::Summary() const {
+  std::string text;
+  for (auto kind : {GpsItem::Kind::kNmea, GpsItem::Kind::kUbx}) {
+    if (!text.empty()) text += "; ";
+    text += kind == GpsItem::Kind::kNmea ? "nmea: " : "ubx: ";
+    text += std::to_string(Of(kind, GpsItem::Verdict::kOk)) + " ok, " +
+            std::to_string(Of(kind, GpsItem::Verdict::kBad)) + " bad, " +
+            std::to_string(Of(kind, GpsItem::Verdict::kIncomplete)) + " incomplete";
+  }
+  return text;
+}
