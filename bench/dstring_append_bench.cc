@@ -17,8 +17,8 @@ constexpr char kPiece[] = "8 bytes!";
 constexpr size_t kPieceSize = sizeof kPiece - 1;
 
 // Each iteration appends one 8-byte piece to a text of `size` bytes and cuts it back.
-void Append8Ours(benchmark::State& state) {
-  auto size = static_cast<int32_t>(state.range(0));
+void Append8Ours(benchmark::State& state, int64_t textSize) {
+  auto size = static_cast<int32_t>(textSize);
   DString s;
   s.Fill('x', size);
   s.Reserve(size + 64, false);
@@ -31,8 +31,8 @@ void Append8Ours(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * (size + static_cast<int64_t>(kPieceSize)));
 }
 
-void Append8Std(benchmark::State& state) {
-  auto size = static_cast<size_t>(state.range(0));
+void Append8Std(benchmark::State& state, int64_t textSize) {
+  auto size = static_cast<size_t>(textSize);
   std::string s(size, 'x');
   s.reserve(size + 64);
   for (auto _ : state) {
@@ -43,15 +43,19 @@ void Append8Std(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size + kPieceSize));
 }
 
-void Append8Floor(benchmark::State& state) {
-  auto size = static_cast<size_t>(state.range(0));
+void Append8Floor(benchmark::State& state, int64_t textSize) {
+  auto size = static_cast<size_t>(textSize);
   std::vector<char> buffer(size + 64, 'x');
   buffer[size] = '\0';
   char* text = buffer.data();
+  // The piece's size is not known to the compiler, as it is not to a string's append.
+  size_t pieceSize = kPieceSize;
+  benchmark::DoNotOptimize(pieceSize);
   for (auto _ : state) {
     benchmark::DoNotOptimize(text);
     size_t length = std::strlen(text);
-    std::memcpy(text + length, kPiece, kPieceSize + 1);
+    std::memcpy(text + length, kPiece, pieceSize);
+    text[length + pieceSize] = '\0';
     text[size] = '\0';
     benchmark::ClobberMemory();
   }
@@ -93,16 +97,21 @@ void AppendIntToChars(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Append8Ours)->Name("append8/64B/ours")->Arg(64);
-BENCHMARK(Append8Floor)->Name("append8/64B/floor")->Arg(64);
-BENCHMARK(Append8Std)->Name("append8/64B/std")->Arg(64);
-BENCHMARK(Append8Ours)->Name("append8/4KiB/ours")->Arg(4096);
-BENCHMARK(Append8Floor)->Name("append8/4KiB/floor")->Arg(4096);
-BENCHMARK(Append8Std)->Name("append8/4KiB/std")->Arg(4096);
-BENCHMARK(Append8Ours)->Name("append8/64KiB/ours")->Arg(65536);
-BENCHMARK(Append8Floor)->Name("append8/64KiB/floor")->Arg(65536);
-BENCHMARK(Append8Std)->Name("append8/64KiB/std")->Arg(65536);
-BENCHMARK(AppendIntOurs)->Name("append_int/int32/ours");
-BENCHMARK(AppendIntToChars)->Name("append_int/int32/to_chars");
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const struct {
+    const char* name;
+    int64_t size;
+  } sizes[] = {{"64B", 64}, {"4KiB", 4096}, {"64KiB", 65536}};
+  for (const auto& size : sizes) {
+    std::string prefix = std::string("append8/") + size.name;
+    benchmark::RegisterBenchmark((prefix + "/ours").c_str(), Append8Ours, size.size);
+    benchmark::RegisterBenchmark((prefix + "/floor").c_str(), Append8Floor, size.size);
+    benchmark::RegisterBenchmark((prefix + "/std").c_str(), Append8Std, size.size);
+  }
+  benchmark::RegisterBenchmark("append_int/int32/ours", AppendIntOurs);
+  benchmark::RegisterBenchmark("append_int/int32/to_chars", AppendIntToChars);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +43,45 @@ char* AllocateText(int64_t capacity) {
 void ReleaseText(char* data, uint32_t capacity) {
   g_bytesInUse.fetch_sub(static_cast<int32_t>(capacity), std::memory_order_relaxed);
   ::operator delete(Header(data));
+}
+
+// Whether Reserve(n, true) would leave the block as it is.
+bool HasRoomWithSlack(const char* data, int32_t n) {
+  return data != nullptr && LoadLe32(data - kHeaderSize) >= static_cast<int64_t>(n) + 2;
+}
+
+// The number of decimal digits of v.
+int32_t DecimalDigits(uint32_t v) {
+  static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
+  // log10 from the bit width (1233 / 4096 is just above log10(2)), corrected by one comparison.
+  // Setting the lowest bit changes no digit count (no power of ten above 1 is odd) and makes 0
+  // count as one digit.
+  v |= 1;
+  int32_t guess = ((32 - std::countl_zero(v)) * 1233) >> 12;
+  return guess + 1 - (v < kPowers[guess] ? 1 : 0);
+}
+
+// Writes the digits of `magnitude` (and a leading '-') so that they end just before `end`.
+void WriteDecimalBackwards(char* end, uint32_t magnitude, bool negative) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* p = end;
+  while (magnitude >= 100) {
+    uint32_t pair = (magnitude % 100) * 2;
+    magnitude /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    *--p = kPairs[magnitude * 2 + 1];
+    *--p = kPairs[magnitude * 2];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  if (negative) *--p = '-';
 }
 
 bool PointsInto(const char* bytes, const char* data, uint32_t capacity) {
@@ -145,7 +184,9 @@ char* DString::At(int32_t index) {
 }
 
 int32_t DString::Length() const {
-  return data_ == nullptr ? 0 : static_cast<int32_t>(std::strlen(data_));
+  // An empty text is common (strings are emptied and refilled) and needs no scan.
+  if (data_ == nullptr || *data_ == '\0') return 0;
+  return static_cast<int32_t>(std::strlen(data_));
 }
 
 const char* DString::Text() const { return data_ == nullptr ? g_emptyText : data_; }
@@ -201,15 +242,20 @@ void DString::Assign(const DString& other) {
 
 void DString::AppendBytes(const char* bytes, int32_t length) {
   int32_t oldLength = Length();
-  if (PointsInto(bytes, data_, Capacity())) {
-    std::string copy(bytes, static_cast<size_t>(length));
-    Reserve(oldLength + length, true);
-    std::memcpy(data_ + oldLength, copy.data(), copy.size());
-  } else {
-    Reserve(oldLength + length, true);
-    std::memcpy(data_ + oldLength, bytes, static_cast<size_t>(length));
+  int32_t newLength = oldLength + length;
+  // With room in the block nothing moves, so bytes from inside it are read where they are.
+  if (!HasRoomWithSlack(data_, newLength)) {
+    if (PointsInto(bytes, data_, Capacity())) {
+      std::string copy(bytes, static_cast<size_t>(length));
+      Reserve(newLength, true);
+      std::memcpy(data_ + oldLength, copy.data(), copy.size());
+      data_[newLength] = '\0';
+      return;
+    }
+    Reserve(newLength, true);
   }
-  data_[oldLength + length] = '\0';
+  std::memmove(data_ + oldLength, bytes, static_cast<size_t>(length));
+  data_[newLength] = '\0';
 }
 
 void DString::AppendText(const char* text) {
@@ -232,11 +278,11 @@ DString& DString::AppendChar(char c) {
 }
 
 DString& DString::AppendInt(int32_t value) {
-  char digits[12];
-  auto count = static_cast<int32_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  int32_t count = (value < 0 ? 1 : 0) + DecimalDigits(magnitude);
   int32_t length = Length();
-  Reserve(length + count + 1, true);
-  std::memcpy(data_ + length, digits, static_cast<size_t>(count));
+  if (!HasRoomWithSlack(data_, length + count + 1)) Reserve(length + count + 1, true);
+  WriteDecimalBackwards(data_ + length + count, magnitude, value < 0);
   data_[length + count] = '\0';
   return *this;
 }

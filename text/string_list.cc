@@ -1,0 +1,13 @@
+// Joining a string list.
+#include "text/string_list.h"
+
+DString JoinStrings(const DStringList& list, DString separator) {
+  if (separator.IsEmpty()) separator.AssignText(",");
+  DString result;
+  for (int32_t index = list.FirstIndex(); index < list.FirstIndex() + list.Count(); ++index) {
+    if (!list.IsValid(index)) continue;
+    if (!result.IsEmpty()) result.Append(separator);
+    result.Append(list.At(index));
+  }
+  return result;
+}
