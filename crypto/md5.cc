@@ -1,11 +1,13 @@
-// MD5 as RFC 1321 defines it. The compression function is written out step by step with its
-// constants inline, so the compiler keeps the four words in registers; the auxiliary functions use
-// the equivalent forms with fewer operations (F as d ^ (b & (c ^ d)), G's two terms added).
+// MD5 as RFC 1321 defines it. The compression function is written out step by step, so the
+// compiler keeps the four words in registers and the constants as immediates; the auxiliary
+// functions use the equivalent forms with fewer operations (F as d ^ (b & (c ^ d)), G's two terms
+// added).
 #include "crypto/md5.h"
 
 #include <bit>
 #include <cstring>
 
+#include "crypto/md5_constants.h"
 #include "crypto/secure_wipe.h"
 #include "runtime/byte_order.h"
 
@@ -39,73 +41,73 @@ void Transform(uint32_t state[4], const uint8_t* block) {
   uint32_t c = state[2];
   uint32_t d = state[3];
 
-  Step<F, 7>(a, b, c, d, x[0], 0xd76aa478);
-  Step<F, 12>(d, a, b, c, x[1], 0xe8c7b756);
-  Step<F, 17>(c, d, a, b, x[2], 0x242070db);
-  Step<F, 22>(b, c, d, a, x[3], 0xc1bdceee);
-  Step<F, 7>(a, b, c, d, x[4], 0xf57c0faf);
-  Step<F, 12>(d, a, b, c, x[5], 0x4787c62a);
-  Step<F, 17>(c, d, a, b, x[6], 0xa8304613);
-  Step<F, 22>(b, c, d, a, x[7], 0xfd469501);
-  Step<F, 7>(a, b, c, d, x[8], 0x698098d8);
-  Step<F, 12>(d, a, b, c, x[9], 0x8b44f7af);
-  Step<F, 17>(c, d, a, b, x[10], 0xffff5bb1);
-  Step<F, 22>(b, c, d, a, x[11], 0x895cd7be);
-  Step<F, 7>(a, b, c, d, x[12], 0x6b901122);
-  Step<F, 12>(d, a, b, c, x[13], 0xfd987193);
-  Step<F, 17>(c, d, a, b, x[14], 0xa679438e);
-  Step<F, 22>(b, c, d, a, x[15], 0x49b40821);
+  Step<F, 7>(a, b, c, d, x[0], kMd5SineConstants[0]);
+  Step<F, 12>(d, a, b, c, x[1], kMd5SineConstants[1]);
+  Step<F, 17>(c, d, a, b, x[2], kMd5SineConstants[2]);
+  Step<F, 22>(b, c, d, a, x[3], kMd5SineConstants[3]);
+  Step<F, 7>(a, b, c, d, x[4], kMd5SineConstants[4]);
+  Step<F, 12>(d, a, b, c, x[5], kMd5SineConstants[5]);
+  Step<F, 17>(c, d, a, b, x[6], kMd5SineConstants[6]);
+  Step<F, 22>(b, c, d, a, x[7], kMd5SineConstants[7]);
+  Step<F, 7>(a, b, c, d, x[8], kMd5SineConstants[8]);
+  Step<F, 12>(d, a, b, c, x[9], kMd5SineConstants[9]);
+  Step<F, 17>(c, d, a, b, x[10], kMd5SineConstants[10]);
+  Step<F, 22>(b, c, d, a, x[11], kMd5SineConstants[11]);
+  Step<F, 7>(a, b, c, d, x[12], kMd5SineConstants[12]);
+  Step<F, 12>(d, a, b, c, x[13], kMd5SineConstants[13]);
+  Step<F, 17>(c, d, a, b, x[14], kMd5SineConstants[14]);
+  Step<F, 22>(b, c, d, a, x[15], kMd5SineConstants[15]);
 
-  Step<G, 5>(a, b, c, d, x[1], 0xf61e2562);
-  Step<G, 9>(d, a, b, c, x[6], 0xc040b340);
-  Step<G, 14>(c, d, a, b, x[11], 0x265e5a51);
-  Step<G, 20>(b, c, d, a, x[0], 0xe9b6c7aa);
-  Step<G, 5>(a, b, c, d, x[5], 0xd62f105d);
-  Step<G, 9>(d, a, b, c, x[10], 0x02441453);
-  Step<G, 14>(c, d, a, b, x[15], 0xd8a1e681);
-  Step<G, 20>(b, c, d, a, x[4], 0xe7d3fbc8);
-  Step<G, 5>(a, b, c, d, x[9], 0x21e1cde6);
-  Step<G, 9>(d, a, b, c, x[14], 0xc33707d6);
-  Step<G, 14>(c, d, a, b, x[3], 0xf4d50d87);
-  Step<G, 20>(b, c, d, a, x[8], 0x455a14ed);
-  Step<G, 5>(a, b, c, d, x[13], 0xa9e3e905);
-  Step<G, 9>(d, a, b, c, x[2], 0xfcefa3f8);
-  Step<G, 14>(c, d, a, b, x[7], 0x676f02d9);
-  Step<G, 20>(b, c, d, a, x[12], 0x8d2a4c8a);
+  Step<G, 5>(a, b, c, d, x[1], kMd5SineConstants[16]);
+  Step<G, 9>(d, a, b, c, x[6], kMd5SineConstants[17]);
+  Step<G, 14>(c, d, a, b, x[11], kMd5SineConstants[18]);
+  Step<G, 20>(b, c, d, a, x[0], kMd5SineConstants[19]);
+  Step<G, 5>(a, b, c, d, x[5], kMd5SineConstants[20]);
+  Step<G, 9>(d, a, b, c, x[10], kMd5SineConstants[21]);
+  Step<G, 14>(c, d, a, b, x[15], kMd5SineConstants[22]);
+  Step<G, 20>(b, c, d, a, x[4], kMd5SineConstants[23]);
+  Step<G, 5>(a, b, c, d, x[9], kMd5SineConstants[24]);
+  Step<G, 9>(d, a, b, c, x[14], kMd5SineConstants[25]);
+  Step<G, 14>(c, d, a, b, x[3], kMd5SineConstants[26]);
+  Step<G, 20>(b, c, d, a, x[8], kMd5SineConstants[27]);
+  Step<G, 5>(a, b, c, d, x[13], kMd5SineConstants[28]);
+  Step<G, 9>(d, a, b, c, x[2], kMd5SineConstants[29]);
+  Step<G, 14>(c, d, a, b, x[7], kMd5SineConstants[30]);
+  Step<G, 20>(b, c, d, a, x[12], kMd5SineConstants[31]);
 
-  Step<H, 4>(a, b, c, d, x[5], 0xfffa3942);
-  Step<H, 11>(d, a, b, c, x[8], 0x8771f681);
-  Step<H, 16>(c, d, a, b, x[11], 0x6d9d6122);
-  Step<H, 23>(b, c, d, a, x[14], 0xfde5380c);
-  Step<H, 4>(a, b, c, d, x[1], 0xa4beea44);
-  Step<H, 11>(d, a, b, c, x[4], 0x4bdecfa9);
-  Step<H, 16>(c, d, a, b, x[7], 0xf6bb4b60);
-  Step<H, 23>(b, c, d, a, x[10], 0xbebfbc70);
-  Step<H, 4>(a, b, c, d, x[13], 0x289b7ec6);
-  Step<H, 11>(d, a, b, c, x[0], 0xeaa127fa);
-  Step<H, 16>(c, d, a, b, x[3], 0xd4ef3085);
-  Step<H, 23>(b, c, d, a, x[6], 0x04881d05);
-  Step<H, 4>(a, b, c, d, x[9], 0xd9d4d039);
-  Step<H, 11>(d, a, b, c, x[12], 0xe6db99e5);
-  Step<H, 16>(c, d, a, b, x[15], 0x1fa27cf8);
-  Step<H, 23>(b, c, d, a, x[2], 0xc4ac5665);
+  Step<H, 4>(a, b, c, d, x[5], kMd5SineConstants[32]);
+  Step<H, 11>(d, a, b, c, x[8], kMd5SineConstants[33]);
+  Step<H, 16>(c, d, a, b, x[11], kMd5SineConstants[34]);
+  Step<H, 23>(b, c, d, a, x[14], kMd5SineConstants[35]);
+  Step<H, 4>(a, b, c, d, x[1], kMd5SineConstants[36]);
+  Step<H, 11>(d, a, b, c, x[4], kMd5SineConstants[37]);
+  Step<H, 16>(c, d, a, b, x[7], kMd5SineConstants[38]);
+  Step<H, 23>(b, c, d, a, x[10], kMd5SineConstants[39]);
+  Step<H, 4>(a, b, c, d, x[13], kMd5SineConstants[40]);
+  Step<H, 11>(d, a, b, c, x[0], kMd5SineConstants[41]);
+  Step<H, 16>(c, d, a, b, x[3], kMd5SineConstants[42]);
+  Step<H, 23>(b, c, d, a, x[6], kMd5SineConstants[43]);
+  Step<H, 4>(a, b, c, d, x[9], kMd5SineConstants[44]);
+  Step<H, 11>(d, a, b, c, x[12], kMd5SineConstants[45]);
+  Step<H, 16>(c, d, a, b, x[15], kMd5SineConstants[46]);
+  Step<H, 23>(b, c, d, a, x[2], kMd5SineConstants[47]);
 
-  Step<I, 6>(a, b, c, d, x[0], 0xf4292244);
-  Step<I, 10>(d, a, b, c, x[7], 0x432aff97);
-  Step<I, 15>(c, d, a, b, x[14], 0xab9423a7);
-  Step<I, 21>(b, c, d, a, x[5], 0xfc93a039);
-  Step<I, 6>(a, b, c, d, x[12], 0x655b59c3);
-  Step<I, 10>(d, a, b, c, x[3], 0x8f0ccc92);
-  Step<I, 15>(c, d, a, b, x[10], 0xffeff47d);
-  Step<I, 21>(b, c, d, a, x[1], 0x85845dd1);
-  Step<I, 6>(a, b, c, d, x[8], 0x6fa87e4f);
-  Step<I, 10>(d, a, b, c, x[15], 0xfe2ce6e0);
-  Step<I, 15>(c, d, a, b, x[6], 0xa3014314);
-  Step<I, 21>(b, c, d, a, x[13], 0x4e0811a1);
-  Step<I, 6>(a, b, c, d, x[4], 0xf7537e82);
-  Step<I, 10>(d, a, b, c, x[11], 0xbd3af235);
-  Step<I, 15>(c, d, a, b, x[2], 0x2ad7d2bb);
-  Step<I, 21>(b, c, d, a, x[9], 0xeb86d391);
+  Step<I, 6>(a, b, c, d, x[0], kMd5SineConstants[48]);
+  Step<I, 10>(d, a, b, c, x[7], kMd5SineConstants[49]);
+  Step<I, 15>(c, d, a, b, x[14], kMd5SineConstants[50]);
+  Step<I, 21>(b, c, d, a, x[5], kMd5SineConstants[51]);
+  Step<I, 6>(a, b, c, d, x[12], kMd5SineConstants[52]);
+  Step<I, 10>(d, a, b, c, x[3], kMd5SineConstants[53]);
+  Step<I, 15>(c, d, a, b, x[10], kMd5SineConstants[54]);
+  Step<I, 21>(b, c, d, a, x[1], kMd5SineConstants[55]);
+  Step<I, 6>(a, b, c, d, x[8], kMd5SineConstants[56]);
+  Step<I, 10>(d, a, b, c, x[15], kMd5SineConstants[57]);
+  Step<I, 15>(c, d, a, b, x[6], kMd5SineConstants[58]);
+  Step<I, 21>(b, c, d, a, x[13], kMd5SineConstants[59]);
+  Step<I, 6>(a, b, c, d, x[4], kMd5SineConstants[60]);
+  Step<I, 10>(d, a, b, c, x[11], kMd5SineConstants[61]);
+  Step<I, 15>(c, d, a, b, x[2], kMd5SineConstants[62]);
+  Step<I, 21>(b, c, d, a, x[9], kMd5SineConstants[63]);
 
   state[0] += a;
   state[1] += b;

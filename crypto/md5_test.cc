@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
+#include "crypto/md5_constants.h"
 #include "crypto/vector_file.h"
 
 namespace {
@@ -36,6 +38,13 @@ TEST(Md5, PublishedSuite) {
     SCOPED_TRACE("line " + std::to_string(vector.lineNumber));
     ASSERT_EQ(vector.fields.size(), 2u);
     EXPECT_EQ(OurDigest(vector.fields[0]), HexOf(vector.fields[1]));
+  }
+}
+
+TEST(Md5, SineConstantsRederived) {
+  for (int i = 0; i < 64; ++i) {
+    double value = std::floor(std::fabs(std::sin(i + 1.0)) * 4294967296.0);
+    EXPECT_EQ(kMd5SineConstants[i], static_cast<uint32_t>(value)) << "constant " << i;
   }
 }
 

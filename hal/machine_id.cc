@@ -24,6 +24,10 @@ struct WipedBytes {
   std::vector<uint8_t> bytes;
 };
 
+void WipeText(DString& text) {
+  if (text.HasStorage()) SecureWipe(text.At(0), text.Capacity());
+}
+
 }  // namespace
 
 int32_t RandomKeyBytes(uint8_t out[kSessionKeySize]) {
@@ -67,13 +71,13 @@ extern "C" HAL_BOOL HAL_GetMachineID(char* out) {
   std::memcpy(hex.GetBuffer(static_cast<int32_t>(size)), raw.bytes.data(), size);
   hex.ToHex(static_cast<int32_t>(size));
   DString text = hex.Sub(kIdentityTextStart, kIdentityTextEnd);
-  SecureWipe(hex.At(0), hex.Capacity());
+  WipeText(hex);
 
   MachineKey key;
   std::string keyError;
   DString code;
   bool made = LoadMachineKey(key, keyError) && EncipherIdentity(text, key, code);
-  if (!text.IsEmpty()) SecureWipe(text.At(0), static_cast<size_t>(text.Length()));
+  WipeText(text);
   if (!made) return 0;
   std::memcpy(out, code.Text(), static_cast<size_t>(code.Length()) + 1);
   return 1;

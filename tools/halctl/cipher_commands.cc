@@ -7,6 +7,7 @@
 
 #include "crypto/crypt_znt.h"
 #include "crypto/secure_wipe.h"
+#include "crypto/wipe_text.h"
 #include "tools/halctl/command.h"
 
 namespace {
@@ -72,7 +73,9 @@ int Cipher(const HalLibrary&, Args args) {
   if (args.size() == 4) {
     std::string key;
     bool read = ReadKeyText(args[3], key);
-    if (read) cipher.SetKey(DString(key.c_str()));
+    DString keyText(read ? key.c_str() : nullptr);
+    cipher.SetKey(keyText);
+    WipeText(keyText);
     SecureWipe(key.data(), key.size());
     if (!read) return kExitUsage;
   }

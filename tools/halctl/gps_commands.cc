@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/ce/last_error.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/gps_replay.h"
 #include "tools/halctl/gps_stream.h"
@@ -132,13 +133,9 @@ int Replay(const GpsOptions& options) {
 
 int Listen(const GpsOptions& options) {
   TRscombase channel;
-  try {
-    channel.Open(options.port, static_cast<uint32_t>(options.baud), true);
-  } catch (const TXErrorRScom& failure) {
-    DString text;
-    failure.Describe(text);
-    std::cerr << "halctl: gps: cannot open COM" << options.port + 1 << ": " << text.Text()
-              << '\n';
+  if (!channel.Open(options.port, static_cast<uint32_t>(options.baud), false)) {
+    std::cerr << "halctl: gps: cannot open COM" << options.port + 1 << " at " << options.baud
+              << " baud (lasterror= " << ce::GetLastError() << ")\n";
     return kExitDeviceFailure;
   }
   Printer printer(options.json);

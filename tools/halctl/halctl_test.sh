@@ -62,6 +62,20 @@ if [[ $(grep -c "$work/bad:1: bad value '12' for backlight.level" "$work/err") -
   echo "FAILED: the bad profile line is reported once: $(cat "$work/err")"
   failed=$((failed + 1))
 fi
+# gps: a capture replayed through a pseudo-terminal, its damaged sentence named, the counts.
+captures="$(dirname "$0")/../../../shared/data/gps"
+EXPECT_OUT='nmea bad $GPGSV,3,3,11,24,51,098,,110,50,31,60,230,46*4B' \
+  expect 0 "$halctl" gps --replay "$captures/com-1289.log"
+if ! grep -q "nmea: 97 ok, 1 bad, 0 incomplete" "$work/err"; then
+  echo "FAILED: gps counts: $(cat "$work/err")"
+  failed=$((failed + 1))
+fi
+EXPECT_OUT='{"kind":"ubx","ok":"incomplete","class":10,"id":9,"length":60}' \
+  expect 0 "$halctl" gps --json --replay "$captures/ublox8-uniqid-monhw.log"
+expect 2 "$halctl" gps --replay
+expect 2 "$halctl" gps COM1 --replay "$captures/com-1289.log"
+expect 2 "$halctl" gps --baud fast
+expect 2 "$halctl" gps --replay "$work/missing.log"
 
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -183,6 +183,7 @@ std::vector<Command> IdentityCommands() {
   return {
       {"id", "id [decode [CODE...]]     the identity code, or the identifiers of codes", Id},
       {"md5", "md5 [FILE...]             MD5 digests as md5sum prints them", Md5},
-      {"base32", "base32 encode HEX | decode CODE   the base-32 group codec on bytes", Base32},
+      {"base32", "base32 encode|decode ARG  hexadecimal bytes to a code, or a code to bytes",
+       Base32},
   };
 }
