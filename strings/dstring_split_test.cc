@@ -6,25 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "runtime/vector.h"
+#include "text/string_list.h"
 #include "strings/dstring.h"
 
 namespace {
 
 using Fields = std::vector<std::string>;
 
-Fields Texts(const Vector<DString>& list) {
+Fields Texts(const DStringList& list) {
   Fields texts;
   for (int32_t i = 0; i < list.Count(); ++i) texts.emplace_back(list.At(i).Text());
   return texts;
 }
 
-using SplitFunction = bool (DString::*)(const char*, Vector<DString>&, int32_t, bool,
+using SplitFunction = bool (DString::*)(const char*, DStringList&, int32_t, bool,
                                         int32_t) const;
 
 Fields SplitOf(const std::string& text, const char* separators, int32_t maxFields, bool keepEmpty,
                SplitFunction split = &DString::Split) {
-  Vector<DString> list(0, 8, true);
+  DStringList list(0, 8, true);
   EXPECT_TRUE((DString(text.c_str()).*split)(separators, list, maxFields, keepEmpty, 0));
   return Texts(list);
 }
@@ -63,7 +63,7 @@ TEST(DStringSplit, Table) {
 }
 
 TEST(DStringSplit, FieldsTakeTheCodePageAndTheListIsClearedFirst) {
-  Vector<DString> list(0, 8, true);
+  DStringList list(0, 8, true);
   list.AddNew(-1).AssignText("old");
   DString s("\xE9,b");
   s.SetCodePage(1252);
