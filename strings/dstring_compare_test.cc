@@ -175,6 +175,25 @@ TEST(DStringSearch, LongTextsTakeTheWordAtATimeScreen) {
   }
 }
 
+TEST(DStringSearch, LongTextsAreSearchedAcrossEveryWindow) {
+  // Matches placed around the 16 KiB windows in which the exact search measures the text.
+  for (size_t at : {0u, 16380u, 16382u, 16383u, 16384u, 32766u, 49151u, 49997u}) {
+    std::string text(50000, 'a');
+    text.replace(at, 3, "xyz");
+    DString s(text.c_str());
+    SCOPED_TRACE(at);
+    EXPECT_EQ(s.Find("xyz"), static_cast<int32_t>(at));
+    EXPECT_EQ(s.FindEx("xyz", static_cast<int32_t>(at) + 1, false, false, false), -1);
+    EXPECT_EQ(s.FindEx("xy", static_cast<int32_t>(at), false, false, false),
+              static_cast<int32_t>(at));
+    EXPECT_EQ(s.Find("xyzq"), -1);
+  }
+  DString s(std::string(40000, 'b').c_str());
+  EXPECT_EQ(s.FindEx("b", 40000, false, false, false), -1);
+  EXPECT_EQ(s.FindEx("", 40000, false, false, false), 40000);
+  EXPECT_EQ(s.FindEx("", 40001, false, false, false), -1);
+}
+
 TEST(DStringSearch, WholeWordAnyOfAndParensMatchBruteForceOnEveryShortText) {
   const std::string needles[] = {"a", "ab", "a(", ")"};
   ForEveryText("ab _(", 6, [&](const std::string& text) {
