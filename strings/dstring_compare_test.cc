@@ -175,8 +175,8 @@ TEST(DStringSearch, LongTextsTakeTheWordAtATimeScreen) {
   }
 }
 
-TEST(DStringSearch, LongTextsAreSearchedAcrossEveryWindow) {
-  // Matches placed around the 16 KiB windows in which the exact search measures the text.
+TEST(DStringSearch, LongTextsAndStartsAtTheEnd) {
+  // The exact search does not measure the text first, so starts are checked against it as well.
   for (size_t at : {0u, 16380u, 16382u, 16383u, 16384u, 32766u, 49151u, 49997u}) {
     std::string text(50000, 'a');
     text.replace(at, 3, "xyz");
