@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "text/string_list.h"
 #include "strings/dstring.h"
+#include "text/string_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

@@ -17,9 +17,13 @@
 
 namespace {
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
 
-bool IsEmptyText(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmptyText(const char* text) {
+  return text == nullptr || *text == '\0';
+}
 
 // `text` is NUL-terminated, so the byte after a match at its end is the NUL, not a word byte.
 bool IsWholeWordAt(const char* text, size_t p, size_t matchLength) {
@@ -107,7 +111,9 @@ int32_t DString::FindCharFrom(int32_t start, char c) const {
   return hit == nullptr ? -1 : static_cast<int32_t>(static_cast<const char*>(hit) - data_);
 }
 
-int32_t DString::Find(const char* needle) const { return FindEx(needle, 0, false, false, false); }
+int32_t DString::Find(const char* needle) const {
+  return FindEx(needle, 0, false, false, false);
+}
 
 int32_t DString::FindLast(const char* needle) const {
   if (data_ == nullptr) return -1;
@@ -216,8 +222,8 @@ int32_t DString::FindEx(const char* needle, int32_t start, bool wholeWord, bool 
     int32_t begin = plain.origin[p];
     int32_t end = plain.origin[p + wanted.size()];
     if (begin < 0 || end < 0) continue;
-    if (wholeWord && !IsWholeWordAt(data_, static_cast<size_t>(begin),
-                                    static_cast<size_t>(end - begin))) {
+    if (wholeWord &&
+        !IsWholeWordAt(data_, static_cast<size_t>(begin), static_cast<size_t>(end - begin))) {
       continue;
     }
     return begin;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "text/string_list.h"
 #include "strings/dstring.h"
+#include "text/string_list.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ Fields Texts(const DStringList& list) {
   return texts;
 }
 
-using SplitFunction = bool (DString::*)(const char*, DStringList&, int32_t, bool,
-                                        int32_t) const;
+using SplitFunction = bool (DString::*)(const char*, DStringList&, int32_t, bool, int32_t) const;
 
 Fields SplitOf(const std::string& text, const char* separators, int32_t maxFields, bool keepEmpty,
                SplitFunction split = &DString::Split) {
@@ -97,8 +96,7 @@ TEST(DStringSplit, KeptSeparatorsJoinBackIntoTheText) {
   for (int round = 0; round < 5000; ++round) {
     std::string text = RandomText(rng);
     std::string joined;
-    for (const std::string& field :
-         SplitOf(text, ",;", -1, true, &DString::SplitKeepSeparators)) {
+    for (const std::string& field : SplitOf(text, ",;", -1, true, &DString::SplitKeepSeparators)) {
       joined += field;
     }
     ASSERT_EQ(joined, text);
@@ -128,8 +126,7 @@ TEST(DStringSplit, AgreesWithAbseilWhereTheRulesMeet) {
     // A limit of n fields is n - 1 splits, as long as text remains after the n-th separator.
     int32_t maxFields = std::uniform_int_distribution<int32_t>(1, 4)(rng);
     if (!endsInSeparator) {
-      Fields limited = absl::StrSplit(
-          text, absl::MaxSplits(absl::ByAnyChar(",;"), maxFields - 1));
+      Fields limited = absl::StrSplit(text, absl::MaxSplits(absl::ByAnyChar(",;"), maxFields - 1));
       if (limited.back().empty()) limited.pop_back();
       ASSERT_EQ(SplitOf(text, ",;", maxFields, true), limited) << maxFields;
     }
@@ -170,9 +167,9 @@ TEST(DStringFindUnquoted, SkipsQuotedSeparatorsAndWholeRuns) {
     const char* set;
     int32_t want;
   } cases[] = {
-      {"\"a b\" c", " ", 6}, {"a,,b", ",", 3},   {"a, ;b", ", ;", 4}, {"ab", ",", -1},
-      {"a,,", ",", -1},       {"\"a,b\"", ",", -1}, {"a\",\"b,c", ",", 6}, {"x", "", -1},
-      {",\"q\"", ",", 1},
+      {"\"a b\" c", " ", 6}, {"a,,b", ",", 3}, {"a, ;b", ", ;", 4},
+      {"ab", ",", -1},       {"a,,", ",", -1}, {"\"a,b\"", ",", -1},
+      {"a\",\"b,c", ",", 6}, {"x", "", -1},    {",\"q\"", ",", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(DString(c.text).FindUnquoted(c.set), c.want) << c.text;
   EXPECT_EQ(DString().FindUnquoted(","), -1);
