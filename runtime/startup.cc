@@ -16,6 +16,14 @@ namespace {
 constexpr uint32_t kSerialErrorStartCode = 99;
 bool g_startupSucceeded = false;
 
+// The registry goes last, once nothing of the library can look records up any more: a library
+// that is unloaded for real would otherwise lose it on every load. Lookups after this find no
+// record, as with a registry that could not be allocated.
+void TearDownCodePages() {
+  delete g_codePages;
+  g_codePages = nullptr;
+}
+
 void TearDownSerialError() { g_serialError.Destroy(); }
 
 // The text is released under its lock, which is still there: it goes only after the text.
@@ -41,9 +49,11 @@ bool Step(Build build) noexcept {
 
 __attribute__((constructor)) void BuildStaticObjects() {
   bool all = true;
-  // Never torn down: its records may be looked up until the process ends. When it cannot be
-  // allocated it stays null, and lookups find no record.
-  all &= Step([] { g_codePages = new (std::nothrow) TCodePageTable(); });
+  // When the registry cannot be allocated it stays null, and lookups find no record.
+  all &= Step([] {
+    g_codePages = new (std::nothrow) TCodePageTable();
+    std::atexit(TearDownCodePages);
+  });
   all &= Step([] {
     g_virtualInputLock.Build().Initialize();
     std::atexit(TearDownVirtualInputLock);

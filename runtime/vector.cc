@@ -8,10 +8,11 @@ namespace {
 
 void** AllocateSlots(int64_t capacity) {
   if (capacity > INT32_MAX / static_cast<int64_t>(sizeof(void*))) {
-    CheckAllocation(nullptr, static_cast<int32_t>(sizeof(void*)), INT32_MAX);
+    CheckAllocation(nullptr, kReportedSlotSize, INT32_MAX);
   }
   auto* slots = new (std::nothrow) void*[static_cast<size_t>(capacity)]();
-  CheckAllocation(slots, static_cast<int32_t>(sizeof(void*)), static_cast<int32_t>(capacity));
+  // The report gives the device's slot size, so it reads the same on any host.
+  CheckAllocation(slots, kReportedSlotSize, static_cast<int32_t>(capacity));
   return slots;
 }
 

@@ -141,3 +141,13 @@ TEST_F(VectorTest, ClearOfAFixedContainerKeepsItsCapacityAsGrowBy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report names the device's slot size (4), whatever the host's pointer size.
+TEST(VectorSlots, ASlotArrayThatCannotBeAllocatedReportsFifteenWithTheDevicesSlotSize) {
+  EXPECT_EQ(ReportOf([] { Vector<Tracked> vector(INT32_MAX, 0, true); }),
+            "QKDerr:15--4,2147483647,-1,-1");
+}
+
+}  // namespace

@@ -4,8 +4,6 @@
 // one fails or returns instead, as its callers expect.
 #include "serial/rscom.h"
 
-#include <cxxabi.h>
-
 #include <cstring>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "platform/ce/system_error.h"
 #include "platform/ce/threads.h"
 #include "platform/ce/tick_count.h"
+#include "runtime/absorb_exceptions.h"
 #include "serial/virtual_input.h"
 #include "threads/critical_section.h"
 
@@ -282,16 +281,19 @@ ce::BOOL TRscombase::Escape(ce::DWORD function) {
 }
 
 bool TRscombase::PortAvailable(int32_t port) {
-  try {
-    TRscombase probe;
-    if (!probe.Open(port, 9600, false)) return false;
-    probe.Close();
-    return true;
-  } catch (abi::__forced_unwind&) {
-    throw;  // a thread being ended must unwind
-  } catch (...) {
-    return false;
-  }
+  struct Probe {
+    int32_t port;
+    bool available;
+  } probe{port, false};
+  RunAbsorbingExceptions(
+      [](void* context) {
+        auto* p = static_cast<Probe*>(context);
+        TRscombase channel;
+        p->available = channel.Open(p->port, 9600, false);
+        channel.Close();
+      },
+      &probe);
+  return probe.available;
 }
 
 bool TRscombase::PutVirtualInput(const char* text) {

@@ -109,6 +109,13 @@ class DString {
   // An empty source gives no storage; otherwise the text in a new block tagged with the default
   // code page.
   DString(const DString& other, TextOnly);
+  // The UTF-16 text (to its NUL) converted into the default code page; a null text gives no
+  // storage.
+  explicit DString(const char16_t* text);
+  // The UTF-16 text converted into this string's own code page; a null text empties the string.
+  void AssignWide(const char16_t* text);
+  // Appends the UTF-16 text converted into this string's own code page; a null text does nothing.
+  void AppendWide(const char16_t* text);
   // Copies the other's text and keeps this string's tag; an empty other empties this string.
   void AssignTextOf(const DString& other);
   // The first `n` bytes of `text`, stopping at its NUL and filling the rest of the n bytes with

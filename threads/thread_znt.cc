@@ -1,8 +1,9 @@
 // The start routine absorbs the body's exceptions but lets the runtime's thread-exit unwinding
-// (ExitThread, cancellation) pass, which must never be stopped by a catch-all.
+// (ExitThread, cancellation) pass, which must never be stopped by a catch-all; the running flag
+// is cleared on either way out.
 #include "threads/thread_znt.h"
 
-#include <cxxabi.h>
+#include "runtime/absorb_exceptions.h"
 
 namespace {
 
@@ -52,12 +53,7 @@ ce::DWORD TThreadZNT::StartRoutine(void* object) {
       TThreadZNT* thread;
       ~ClearRunning() { thread->running_.store(0); }
     } clear{self};
-    try {
-      self->Run();
-    } catch (abi::__forced_unwind&) {
-      throw;
-    } catch (...) {
-    }
+    RunAbsorbingExceptions([](void* thread) { static_cast<TThreadZNT*>(thread)->Run(); }, self);
   }
   ce::ExitThread(kThreadExitCode);
 }

@@ -80,9 +80,10 @@ void GpsStreamSplitter::Split(bool atEnd, std::vector<GpsItem>& items) {
         continue;
       }
       size_t available = size - at;
-      size_t total = available >= kUbxHeader
-                         ? kUbxOverhead + (At(pending_, at + 4) | (At(pending_, at + 5) << 8))
-                         : SIZE_MAX;
+      size_t total = SIZE_MAX;
+      if (available >= kUbxHeader) {
+        total = kUbxOverhead + At(pending_, at + 4) + (size_t{At(pending_, at + 5)} << 8);
+      }
       if (available < total && !atEnd) break;
       items.push_back(Frame(pending_, at, available));
       at = available < total ? size : at + total;
