@@ -109,6 +109,13 @@ class DString {
   // An empty source gives no storage; otherwise the text in a new block tagged with the default
   // code page.
   DString(const DString& other, TextOnly);
+  // The UTF-16 text (to its NUL) converted into the default code page; a null text gives no
+  // storage.
+  explicit DString(const char16_t* text);
+  // The UTF-16 text converted into this string's own code page; a null text empties the string.
+  void AssignWide(const char16_t* text);
+  // Appends the UTF-16 text converted into this string's own code page; a null text does nothing.
+  void AppendWide(const char16_t* text);
   // Copies the other's text and keeps this string's tag; an empty other empties this string.
   void AssignTextOf(const DString& other);
   // The first `n` bytes of `text`, stopping at its NUL and filling the rest of the n bytes with
@@ -202,6 +209,9 @@ class DString {
   // ASCII letters compared as lower case, whatever the locale. A null text: 0 for an empty string,
   // 1 otherwise; an empty string against a non-empty text gives 1.
   int32_t CompareNoCase(const char* text) const;
+  // CompareNoCase with the UTF-16 text converted into this string's code page (null reads as
+  // empty).
+  int32_t CompareNoCaseWide(const char16_t* text) const;
   bool Equals(const char* text) const { return Compare(text) == 0; }
   bool Equals(const DString& other) const { return Compare(other.Text()) == 0; }
   bool Less(const char* text) const { return Compare(text) < 0; }
@@ -319,6 +329,24 @@ class DString {
   bool StripAngleBrackets();
   // Upper-cases 'a'..'z' at the first byte, or at the second when the first is '&'.
   void CapitalizeFirst();
+
+  // Case and letters, by the rules of the string's own code page (and its record in the global
+  // registry, when it has one). A UTF-8 string is changed character by character and may grow
+  // or shrink.
+  void MakeUpper(bool accented);
+  // Accented letters included; with includeFirst false the first character stays.
+  void MakeLower(bool includeFirst);
+  // The first character of every word upper case, the others lower case (accented letters
+  // included); a word starts at the beginning and after each space or '-'. Returns the length.
+  int32_t Capitalize();
+  // Every byte through the ASCII-only letter simplification of the code page, byte by byte even
+  // in a UTF-8 string (stored keys were made so).
+  void MakePlain();
+  // The punctuation-to-space letter simplification; true when something changed.
+  bool Simplify();
+  // Appends the special letters that simplify to the string's letters; true when the string is
+  // not empty afterwards.
+  bool AddSpecialLetters();
 
   // ---- Escaped text, body extraction and file records ----
   // The escapes rewrite the text in place and keep the tag. A percent escape is '%' and two

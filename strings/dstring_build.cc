@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "codepage/text_conversion.h"
 #include "strings/dstring.h"
+#include "text/text_utils.h"
 
 namespace {
 
@@ -22,6 +24,28 @@ DString::DString(const DString& other, TextOnly) {
   int32_t length = other.Length();
   Reserve(length, true);
   std::memcpy(data_, other.data_, static_cast<size_t>(length) + 1);
+}
+
+DString::DString(const char16_t* text) {
+  if (text != nullptr) AssignUtf16(*this, text, -1);
+}
+
+void DString::AssignWide(const char16_t* text) {
+  if (text == nullptr) {
+    Empty();
+    return;
+  }
+  SetEmpty(*this);
+  AssignUtf16(*this, text, -1);
+}
+
+void DString::AppendWide(const char16_t* text) {
+  if (text == nullptr) return;
+  // Converted into this string's code page, so the appended bytes are in the same encoding.
+  DString converted;
+  converted.SetCodePage(CodePage());
+  AssignUtf16(converted, text, -1);
+  Append(converted);
 }
 
 void DString::AssignTextOf(const DString& other) {

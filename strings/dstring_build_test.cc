@@ -107,6 +107,37 @@ TEST(DStringBuild, FillAssignAndAppendVariants) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6), std::string("\xAB\xAB\xAB\0\0\x06", 6));
 }
 
+TEST(DStringBuild, Utf16TextIsConvertedIntoTheStringsOwnCodePage) {
+  DString fromWide(u"A\u00F1o");
+  EXPECT_STREQ(fromWide.Text(), "A\xC3\xB1o");
+  EXPECT_EQ(fromWide.CodePage(), 65001);
+  EXPECT_FALSE(DString(static_cast<const char16_t*>(nullptr)).HasStorage());
+  EXPECT_FALSE(DString(u"").HasStorage());
+
+  DString western = Tagged("old", 1252);
+  western.AssignWide(u"caf\u00E9");
+  EXPECT_STREQ(western.Text(), "caf\xE9");
+  EXPECT_EQ(western.CodePage(), 1252);
+  // Appended UTF-16 text comes in the string's own code page, not in the default one.
+  western.AppendWide(u" \u00E0 la carte");
+  EXPECT_STREQ(western.Text(), "caf\xE9 \xE0 la carte");
+  EXPECT_EQ(western.CodePage(), 1252);
+  western.AppendWide(nullptr);
+  EXPECT_STREQ(western.Text(), "caf\xE9 \xE0 la carte");
+  western.AssignWide(nullptr);
+  EXPECT_STREQ(western.Text(), "");
+  EXPECT_EQ(western.CodePage(), 1252);
+
+  DString none;
+  none.AssignWide(u"");
+  EXPECT_TRUE(none.HasStorage());
+  EXPECT_STREQ(none.Text(), "");
+  DString appended;
+  appended.AppendWide(u"\u20AC");
+  EXPECT_STREQ(appended.Text(), "\xE2\x82\xAC");
+  EXPECT_EQ(appended.CodePage(), 65001);
+}
+
 TEST(DStringBuild, WriteBytesAtLaysRawBytesWithoutMovingTheNul) {
   DString s("ab");
   s.WriteBytesAt(4, "\x01\x00\x03\x04", 4);

@@ -91,6 +91,17 @@ TEST(DStringCompare, EmptySidesOrderAsFixed) {
   EXPECT_TRUE(DString("b").Greater(DString("ab")));
 }
 
+TEST(DStringCompare, WideTextIsConvertedIntoTheStringsCodePage) {
+  DString western("\xC9t\xE9");
+  western.SetCodePage(1252);
+  EXPECT_EQ(western.CompareNoCaseWide(u"\u00C9T\u00E9"), 0);
+  EXPECT_EQ(western.CompareNoCaseWide(u"\u00C9T\u00E8"), 1);
+  DString utf8("\xC3\x89t\xC3\xA9");
+  EXPECT_EQ(utf8.CompareNoCaseWide(u"\u00C9T\u00E9"), 0);
+  EXPECT_EQ(utf8.CompareNoCaseWide(nullptr), 1);
+  EXPECT_EQ(DString().CompareNoCaseWide(u""), 0);
+}
+
 TEST(DStringCompare, AgreesWithTheCLibraryOnRandomTexts) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 20000; ++round) {

@@ -153,16 +153,26 @@ struct Field {
 
 bool ApplyFlag(char c, Conversion& conversion) {
   switch (c) {
-    case '0': conversion.zeroPad = true; return true;
-    case '-': conversion.left = true; return true;
+    case '0':
+      conversion.zeroPad = true;
+      return true;
+    case '-':
+      conversion.left = true;
+      return true;
     case '+':
       conversion.forceSign = true;
       conversion.spaceForPositive = false;
       return true;
-    case ' ': conversion.forceSign = true; return true;
-    case '#': conversion.alternate = true; return true;
-    case '\'': return true;
-    default: return false;
+    case ' ':
+      conversion.forceSign = true;
+      return true;
+    case '#':
+      conversion.alternate = true;
+      return true;
+    case '\'':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -215,11 +225,23 @@ void ParseSpecification(const char*& p, Arguments& arguments, Conversion& conver
   }
   conversion.letter = *p;
   switch (conversion.letter) {
-    case 'i': conversion.letter = 'd'; break;
-    case 'D': conversion.letter = 'd'; conversion.modifier = 'l'; break;
-    case 'U': conversion.letter = 'u'; conversion.modifier = 'l'; break;
-    case 'O': conversion.letter = 'o'; conversion.modifier = 'l'; break;
-    default: break;
+    case 'i':
+      conversion.letter = 'd';
+      break;
+    case 'D':
+      conversion.letter = 'd';
+      conversion.modifier = 'l';
+      break;
+    case 'U':
+      conversion.letter = 'u';
+      conversion.modifier = 'l';
+      break;
+    case 'O':
+      conversion.letter = 'o';
+      conversion.modifier = 'l';
+      break;
+    default:
+      break;
   }
 }
 
@@ -310,12 +332,22 @@ Field ConvertNumber(Arguments& arguments, Conversion& conversion) {
 
   if (conversion.precision != 0 || sign != 0) {
     switch (letter) {
-      case 'a': field.digits = 2; break;
+      case 'a':
+        field.digits = 2;
+        break;
       case 'd':
-      case 'u': field.digits = DecimalDigitCount(static_cast<uint32_t>(magnitude)); break;
-      case 'o': field.digits = BinaryBaseDigitCount(magnitude, 3); break;
-      case 'p': field.digits = kPointerDigits; break;
-      default: field.digits = BinaryBaseDigitCount(magnitude, 4); break;
+      case 'u':
+        field.digits = DecimalDigitCount(static_cast<uint32_t>(magnitude));
+        break;
+      case 'o':
+        field.digits = BinaryBaseDigitCount(magnitude, 3);
+        break;
+      case 'p':
+        field.digits = kPointerDigits;
+        break;
+      default:
+        field.digits = BinaryBaseDigitCount(magnitude, 4);
+        break;
     }
   }
   field.length = field.insertion + field.digits;
@@ -342,10 +374,18 @@ void WriteDigits(const Field& field, char* out) {
       out[1] = static_cast<char>('A' + field.magnitude % 26);
       break;
     case 'd':
-    case 'u': WriteDecimal(static_cast<uint32_t>(field.magnitude), out + field.digits); break;
-    case 'o': WriteBinaryBase(field.magnitude, 3, kLowerHex, field.digits, out); break;
-    case 'x': WriteBinaryBase(field.magnitude, 4, kLowerHex, field.digits, out); break;
-    default: WriteBinaryBase(field.magnitude, 4, kUpperHex, field.digits, out); break;
+    case 'u':
+      WriteDecimal(static_cast<uint32_t>(field.magnitude), out + field.digits);
+      break;
+    case 'o':
+      WriteBinaryBase(field.magnitude, 3, kLowerHex, field.digits, out);
+      break;
+    case 'x':
+      WriteBinaryBase(field.magnitude, 4, kLowerHex, field.digits, out);
+      break;
+    default:
+      WriteBinaryBase(field.magnitude, 4, kUpperHex, field.digits, out);
+      break;
   }
 }
 
@@ -356,8 +396,8 @@ Field ConvertText(const char* text, const Conversion& conversion) {
   if (!conversion.precisionGiven) {
     field.length = static_cast<int64_t>(std::strlen(field.text));
   } else {
-    field.length = static_cast<int64_t>(
-        strnlen(field.text, static_cast<size_t>(conversion.precision)));
+    field.length =
+        static_cast<int64_t>(strnlen(field.text, static_cast<size_t>(conversion.precision)));
   }
   return field;
 }

@@ -155,9 +155,9 @@ TEST(Format, ReplacesContentKeepsTagAndCountsBytes) {
 TEST(Format, ArgumentsMayPointIntoTheTarget) {
   DString s("abcdefghij");
   // The output outgrows the block, which must not move before the last argument is read.
-  EXPECT_EQ(Format(s, "x%s%s%s%s%s%s", s.Text(), s.Text(), s.Text(), s.Text(), s.Text(),
-                   s.Text() + 5),
-            56);
+  EXPECT_EQ(
+      Format(s, "x%s%s%s%s%s%s", s.Text(), s.Text(), s.Text(), s.Text(), s.Text(), s.Text() + 5),
+      56);
   std::string expected = "x";
   for (int i = 0; i < 5; ++i) expected += "abcdefghij";
   EXPECT_EQ(std::string(s.Text()), expected + "fghij");
@@ -165,8 +165,8 @@ TEST(Format, ArgumentsMayPointIntoTheTarget) {
 
 TEST(Format, HugeWidthsAndPrecisionsAreReportedNotOverrun) {
   DString s("keep");
-  for (const char* format : {"%2147483647d", "%99999999999999999999d", "%.2147483647x",
-                             "%-2147483647c", "%*d"}) {
+  for (const char* format :
+       {"%2147483647d", "%99999999999999999999d", "%.2147483647x", "%-2147483647c", "%*d"}) {
     SCOPED_TRACE(format);
     EXPECT_THROW(Format(s, format, INT32_MIN, 1), const char*);
     EXPECT_STREQ(s.Text(), "keep");
@@ -254,8 +254,8 @@ void ExpectSameAsReference(const Spec& spec, T value, T reference, int& checked)
 TEST(FormatDifferential, MatchesSnprintfOverFlagsWidthsPrecisionsAndBoundaries) {
   const std::vector<std::string> widths = {"", "1", "6", "13"};
   const std::vector<std::string> precisions = {"", ".", ".0", ".1", ".4", ".12"};
-  const std::vector<int32_t> numbers = {0, 1, -1, INT32_MIN, INT32_MAX,
-                                        static_cast<int32_t>(UINT32_MAX), 40000, 8};
+  const std::vector<int32_t> numbers = {
+      0, 1, -1, INT32_MIN, INT32_MAX, static_cast<int32_t>(UINT32_MAX), 40000, 8};
   const std::vector<int32_t> characters = {'A', 0, -1, ' '};
   const char* texts[] = {"", "a", "abcdef", nullptr};
   int checked = 0;

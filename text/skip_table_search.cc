@@ -35,6 +35,11 @@ TBoyerMoore::TBoyerMoore(const char* pattern) : pattern_(pattern) {
     }
     badCharacter_[p[k]] = k;
   }
+  if (m == 0) return;
+  int32_t lastGood = goodSuffix_.back();
+  lastMismatchShift_.reserve(kByteValues);
+  for (int32_t lastBad : badCharacter_)
+    lastMismatchShift_.push_back(std::max(lastGood, m - 1 - lastBad));
 }
 
 int32_t TBoyerMoore::Search(const DString& text) const {
@@ -49,12 +54,19 @@ int32_t TBoyerMoore::Search(const char* text, int32_t length) const {
   const unsigned char* t = Bytes(text);
   const int32_t* good = goodSuffix_.data();
   const int32_t* bad = badCharacter_.data();
+  const int32_t* lastShift = lastMismatchShift_.data();
+  const int32_t last = m - 1;
+  const unsigned char lastByte = p[last];
   for (int32_t i = 0; i <= length - m;) {
-    int32_t j = m - 1;
-    while (p[j] == t[i + j]) {
-      if (j == 0) return i;
-      --j;
+    // Most windows fail at the pattern's last byte: one lookup gives their shift.
+    unsigned char c = t[i + last];
+    if (c != lastByte) {
+      i += lastShift[c];
+      continue;
     }
+    int32_t j = last - 1;
+    while (j >= 0 && p[j] == t[i + j]) --j;
+    if (j < 0) return i;
     i += std::max(good[j], j - bad[t[i + j]]);
   }
   return -1;

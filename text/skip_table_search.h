@@ -33,6 +33,9 @@ class TBoyerMoore {
   std::vector<int32_t> goodSuffix_;
   // For each byte value, its last position in the pattern without its last byte, or -1.
   std::vector<int32_t> badCharacter_;
+  // The shift for a mismatch at the last position, for each byte value: the larger of the two
+  // tables' shifts, combined once.
+  std::vector<int32_t> lastMismatchShift_;
 };
 
 // The first occurrence of `pattern` in `text`, or -1, through a TBoyerMoore built for the call.

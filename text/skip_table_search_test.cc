@@ -13,7 +13,8 @@ namespace {
 int32_t MemmemIndex(const std::string& text, const std::string& pattern) {
   if (pattern.empty()) return -1;
   const void* found = memmem(text.data(), text.size(), pattern.data(), pattern.size());
-  return found == nullptr ? -1 : static_cast<int32_t>(static_cast<const char*>(found) - text.data());
+  return found == nullptr ? -1
+                          : static_cast<int32_t>(static_cast<const char*>(found) - text.data());
 }
 
 int32_t FindIndex(const std::string& text, const std::string& pattern) {
@@ -32,9 +33,10 @@ TEST(SearchText, FindsTheFirstOccurrence) {
     const char* pattern;
     int32_t expected;
   } cases[] = {
-      {"xxabcxx", "abc", 2}, {"ab", "abc", -1},  {"xxabcxx", "", -1}, {"aaaa", "aaa", 0},
-      {"aab", "ab", 1},      {"abcd", "abcd", 0}, {"abcd", "abce", -1}, {"abcabd", "abd", 3},
-      {"\x80\xff\x80", "\xff\x80", 1}, {"a\xe9t\xe9", "\xe9", 1},
+      {"xxabcxx", "abc", 2},     {"ab", "abc", -1},    {"xxabcxx", "", -1},
+      {"aaaa", "aaa", 0},        {"aab", "ab", 1},     {"abcd", "abcd", 0},
+      {"abcd", "abce", -1},      {"abcabd", "abd", 3}, {"\x80\xff\x80", "\xff\x80", 1},
+      {"a\xe9t\xe9", "\xe9", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);

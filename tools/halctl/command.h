@@ -2,7 +2,9 @@
 // HAL with the arguments after its name. Results are exit codes.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,10 @@ std::vector<Command> IdentityCommands();
 std::vector<Command> DeviceStateCommands();
 std::vector<Command> CipherCommands();
 std::vector<Command> GpsCommands();
+std::vector<Command> TextCommands();
+
+// The OS version text from HAL_GetOSVersion; nothing when the device has none.
+std::optional<std::string> OsVersion(const HalLibrary& hal);
 
 // Parses a whole decimal integer; false for anything else.
 bool ParseInt(std::string_view text, long long& value);

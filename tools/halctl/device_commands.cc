@@ -43,7 +43,8 @@ int Info(const HalLibrary& hal, Args args) {
             << "usb cable to pc: " << YesNo(Call<HAL_BOOL()>(hal, "HAL_GetUSBCablePC")) << '\n'
             << "usb function mode: " << YesNo(Call<HAL_BOOL()>(hal, "HAL_GetUSBMode")) << '\n'
             << "free memory: " << Call<uint32_t()>(hal, "HAL_FreeMemory") << " KiB\n"
-            << "sd cid: " << (hasCard ? cid : "none") << '\n';
+            << "sd cid: " << (hasCard ? cid : "none") << '\n'
+            << "os version: " << OsVersion(hal).value_or("none") << '\n';
   return kExitOk;
 }
 

@@ -21,7 +21,7 @@ namespace {
 std::vector<Command> AllCommands() {
   std::vector<Command> all;
   for (auto* group : {DeviceCommands, DeviceStateCommands, IdentityCommands, CipherCommands,
-                      GpsCommands}) {
+                      GpsCommands, TextCommands}) {
     std::vector<Command> commands = group();
     all.insert(all.end(), commands.begin(), commands.end());
   }
