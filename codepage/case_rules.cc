@@ -1,6 +1,7 @@
 // The case and simplification walkers over the tables of case_tables.cc.
 #include "codepage/case_rules.h"
 
+#include <optional>
 #include <string>
 
 #include "codepage/case_tables.h"
@@ -44,18 +45,33 @@ uint8_t CaseOf(const TCodePageTable* registry, uint8_t c, int32_t codePage, bool
   return (upper ? rules.upper : rules.lower)[c];
 }
 
-uint32_t Utf8Upper(uint32_t cp) { return MapCodePoint(kUtf8Upper, cp); }
-uint32_t Utf8Lower(uint32_t cp) { return MapCodePoint(kUtf8Lower, cp); }
-
-uint32_t Utf8Plain(uint32_t cp) {
-  if (cp == '\'' || cp == '-' || cp == '_') return ' ';
-  return MapCodePoint(kUtf8Plain, cp);
+// The mapped code point when it differs (only then are the bytes rewritten).
+std::optional<uint32_t> Changed(const Utf8Char& c, uint32_t mapped) {
+  if (mapped == c.codePoint) return std::nullopt;
+  return mapped;
 }
 
-uint32_t Utf8PlainAscii(uint32_t cp) {
-  if (cp < 0x80) return cp;
-  uint32_t letter = MapCodePoint(kUtf8Plain, cp);
-  return letter == cp ? '?' : letter;
+std::optional<uint32_t> Utf8Upper(const Utf8Char& c) {
+  return Changed(c, MapCodePoint(kUtf8Upper, c.codePoint));
+}
+
+std::optional<uint32_t> Utf8Lower(const Utf8Char& c) {
+  return Changed(c, MapCodePoint(kUtf8Lower, c.codePoint));
+}
+
+std::optional<uint32_t> Utf8Plain(const Utf8Char& c) {
+  if (c.codePoint == '\'' || c.codePoint == '-' || c.codePoint == '_') return ' ';
+  return Changed(c, MapCodePoint(kUtf8Plain, c.codePoint));
+}
+
+std::optional<uint32_t> Utf8PlainAscii(const Utf8Char& c) {
+  if (c.codePoint < 0x80) {
+    // An ASCII character in more than one byte is an overlong form: malformed, and not ASCII.
+    if (c.length > 1) return '?';
+    return std::nullopt;
+  }
+  uint32_t letter = MapCodePoint(kUtf8Plain, c.codePoint);
+  return letter == c.codePoint ? '?' : letter;
 }
 
 // The text of a non-empty string, for rewriting byte by byte (never grows the block).

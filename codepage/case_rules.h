@@ -37,7 +37,8 @@ void ToLowerString(const TCodePageTable* registry, DString& s, int32_t codePage,
 uint8_t SimplifyChar(const TCodePageTable* registry, uint8_t c, int32_t codePage, bool asciiOnly);
 void SimplifyChar(const TCodePageTable* registry, char* c, int32_t codePage, bool asciiOnly);
 // The string in place; for UTF-8 the ASCII-only variant turns every other character from U+0080
-// up, and each malformed sequence, into one '?'. True when a byte or character changed.
+// up, and each malformed sequence (overlong forms of ASCII included), into one '?'. True when a
+// byte or character changed.
 bool SimplifyString(const TCodePageTable* registry, DString& s, int32_t codePage, bool asciiOnly);
 
 // Appends, for each letter of the string in order, the special letters that simplify to it (for

@@ -450,7 +450,9 @@ TEST(Utf8CaseRules, MalformedSequencesStayOrBecomeOneQuestionMark) {
       {"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!", "?!"},  // a whole four-byte character
       {"\xF0\x9F\x98" "b", "\xF0\x9F\x98" "B", "?b"},  // four-byte lead, fourth byte bad
       {"\xFF\xFE", "\xFF\xFE", "??"},
-      {"\xC1\xA1", "A", "\xC1\xA1"},                  // an overlong form decodes as its value
+      {"\xC1\xA1", "A", "?"},                          // an overlong form decodes as its value
+      {"\xC1\x98", "\xC1\x98", "?"},                  // and is no ASCII where only ASCII may stay
+      {"\xC0\xBF", "\xC0\xBF", "?"},                  // not even as the '?' it encodes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -466,7 +468,11 @@ TEST(Utf8CaseRules, MalformedSequencesStayOrBecomeOneQuestionMark) {
   }
 }
 
-uint32_t WidenA(uint32_t c) { return c == 'a' ? 0x20AC : c == 0x20AC ? 'a' : c; }
+std::optional<uint32_t> WidenA(const Utf8Char& c) {
+  if (c.codePoint == 'a') return 0x20AC;
+  if (c.codePoint == 0x20AC) return 'a';
+  return std::nullopt;
+}
 
 TEST(Utf8Walk, RewritesWidenAndNarrowInTheMiddle) {
   std::string source = "xa" + Utf8(0x20AC) + "ya" + std::string(40, 'z') + "a";
