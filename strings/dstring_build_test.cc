@@ -200,7 +200,7 @@ struct Model {
   int64_t Length() const { return static_cast<int64_t>(text.size()); }
 };
 
-TEST(DStringBuild, RandomSequencesMatchAStdStringModel) {
+TEST(DStringBuild, RandomAssignAppendInsertSequencesMatchAStdStringModel) {
   std::mt19937 random(20261222);
   constexpr int kStrings = 4;
   DString strings[kStrings];
@@ -219,7 +219,7 @@ TEST(DStringBuild, RandomSequencesMatchAStdStringModel) {
     const DString& o = strings[source];
     const Model om = models[source];
     std::string text = randomText();
-    int op = static_cast<int>(random() % 11);
+    int op = static_cast<int>(random() % 12);
     SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
     switch (op) {
       case 0:
@@ -285,6 +285,18 @@ TEST(DStringBuild, RandomSequencesMatchAStdStringModel) {
         s.AssignN(o.Text() + from, n);
         m.Reserve(n, true);
         m.text = expected;
+        break;
+      }
+      case 11: {
+        // Inserting a piece of another string (often this one) anywhere, or just past the end.
+        int32_t pos = static_cast<int32_t>(random() % static_cast<uint32_t>(s.Length() + 2));
+        int32_t from = o.Length() == 0 ? 0 : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
+        std::string piece = om.text.substr(static_cast<size_t>(from));
+        s.Insert(o.Text() + from, pos);
+        if (pos <= m.Length() && !piece.empty()) {
+          m.Reserve(m.Length() + static_cast<int64_t>(piece.size()), true);
+          m.text.insert(static_cast<size_t>(pos), piece);
+        }
         break;
       }
       case 10: {

@@ -75,6 +75,7 @@ TEST(StringList, MisuseEndsInTheContainersReports) {
   EXPECT_EQ(reportOf([&] { list.At(1); }).rfind("QKDerr:7-", 0), 0u);
   list.Grow(1);
   EXPECT_EQ(reportOf([&] { list.At(1); }).rfind("QKDerr:8-", 0), 0u);
+  EXPECT_EQ(reportOf([&] { list.AddNew(5); }).rfind("QKDerr:13-", 0), 0u);
   DStringList fixed(1, 0, true);
   fixed.AddNew(-1);
   EXPECT_EQ(reportOf([&] { fixed.AddNew(-1); }).rfind("QKDerr:6-", 0), 0u);
