@@ -27,8 +27,8 @@ void ToLowerChar(const TCodePageTable* registry, char* c, int32_t codePage, bool
 // The whole string in place. For UTF-8 the accented letters are always included.
 void ToUpperString(const TCodePageTable* registry, DString& s, int32_t codePage, bool accented);
 // With `includeFirst` false the first byte (for UTF-8 the first character) stays as it is.
-void ToLowerString(const TCodePageTable* registry, DString& s, int32_t codePage,
-                   bool includeFirst, bool accented);
+void ToLowerString(const TCodePageTable* registry, DString& s, int32_t codePage, bool includeFirst,
+                   bool accented);
 
 // Accented and special letters become their ASCII base letter. The punctuation-to-space variant
 // turns ' - _ into spaces and keeps every other byte; the ASCII-only variant keeps ' - _ and turns

@@ -6,10 +6,14 @@
 
 namespace {
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // The text of a string with storage, for rewriting in place (unlike At, it never grows the block).
-char* TextOf(DString& s) { return const_cast<char*>(s.Text()); }
+char* TextOf(DString& s) {
+  return const_cast<char*>(s.Text());
+}
 
 }  // namespace
 

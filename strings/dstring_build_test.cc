@@ -33,7 +33,8 @@ TEST(DStringBuild, ConcatCopiesThisStringAndItsTag) {
 TEST(DStringBuild, PadToMultipleCountsTheTextItsNulAndThePad) {
   struct Case {
     int length, blockSize, result;
-  } cases[] = {{3, 16, 16}, {15, 16, 16}, {16, 16, 32}, {0, 16, 16}, {7, 8, 8}, {3, 0, 4}, {3, -8, 4}};
+  } cases[] = {{3, 16, 16}, {15, 16, 16}, {16, 16, 32}, {0, 16, 16},
+               {7, 8, 8},   {3, 0, 4},    {3, -8, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + "/" + std::to_string(c.blockSize));
     DString s;
@@ -104,7 +105,8 @@ TEST(DStringBuild, FillAssignAndAppendVariants) {
   FillBytes(buffer, 3, 0xAB);
   ZeroBytes(buffer + 3, 2);
   FillBytes(buffer, -1, 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6), std::string("\xAB\xAB\xAB\0\0\x06", 6));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6),
+            std::string("\xAB\xAB\xAB\0\0\x06", 6));
 }
 
 TEST(DStringBuild, Utf16TextIsConvertedIntoTheStringsOwnCodePage) {
@@ -234,7 +236,9 @@ TEST(DStringBuild, RandomAssignAppendInsertSequencesMatchAStdStringModel) {
         break;
       case 2: {
         // A text from inside a string (possibly the target).
-        int32_t from = o.Length() == 0 ? 0 : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
+        int32_t from = o.Length() == 0
+                           ? 0
+                           : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
         std::string piece = om.text.substr(static_cast<size_t>(from));
         s.AppendText(o.Text() + from);
         m.Reserve(m.Length() + static_cast<int64_t>(piece.size()), true);
@@ -267,8 +271,10 @@ TEST(DStringBuild, RandomAssignAppendInsertSequencesMatchAStdStringModel) {
         break;
       case 7:
         s.AssignTextOf(o);
-        if (!om.Empty()) m.Reserve(om.Length() + 1, false), m.text = om.text;
-        else m.text.clear();
+        if (!om.Empty())
+          m.Reserve(om.Length() + 1, false), m.text = om.text;
+        else
+          m.text.clear();
         break;
       case 8:
         s.Assign(o);
@@ -280,8 +286,11 @@ TEST(DStringBuild, RandomAssignAppendInsertSequencesMatchAStdStringModel) {
         break;
       case 9: {
         int32_t n = static_cast<int32_t>(random() % 30);
-        int32_t from = o.Length() == 0 ? 0 : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
-        std::string expected = om.text.substr(static_cast<size_t>(from)).substr(0, static_cast<size_t>(n));
+        int32_t from = o.Length() == 0
+                           ? 0
+                           : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
+        std::string expected =
+            om.text.substr(static_cast<size_t>(from)).substr(0, static_cast<size_t>(n));
         s.AssignN(o.Text() + from, n);
         m.Reserve(n, true);
         m.text = expected;
@@ -290,7 +299,9 @@ TEST(DStringBuild, RandomAssignAppendInsertSequencesMatchAStdStringModel) {
       case 11: {
         // Inserting a piece of another string (often this one) anywhere, or just past the end.
         int32_t pos = static_cast<int32_t>(random() % static_cast<uint32_t>(s.Length() + 2));
-        int32_t from = o.Length() == 0 ? 0 : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
+        int32_t from = o.Length() == 0
+                           ? 0
+                           : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
         std::string piece = om.text.substr(static_cast<size_t>(from));
         s.Insert(o.Text() + from, pos);
         if (pos <= m.Length() && !piece.empty()) {
