@@ -11,6 +11,11 @@
 
 class TCodePageTable;
 
+// Kept as the library has always had them, since stored texts and search keys depend on them:
+// the Western rules take 0xDE as the small and 0xFE as the capital thorn and give AE (0xC6) and
+// OE (0x8C) no lower case; the Turkish rules case only the letters Turkish adds; code pages
+// without rules of their own (1253 among them) take the Western rules.
+
 // Upper or lower case of one byte: the C-locale ASCII rules, then, when `accented`, the code
 // page's table (record maps ignore `accented`). For 65001 the bytes 0x80..0xFF are pieces of
 // characters and stay as they are.

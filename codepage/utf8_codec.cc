@@ -54,46 +54,74 @@ Sequence ReadSequence(const uint8_t* source, int32_t i, int32_t length) {
   return kMalformedLead;  // a stray continuation byte, or 0xF8..0xFF
 }
 
-// The length of the run of ASCII bytes starting at `i`, checked eight bytes at a time.
-int32_t AsciiRun(const uint8_t* source, int32_t i, int32_t length) {
-  int32_t start = i;
-  while (length - i >= 8) {
-    uint64_t word;
-    std::memcpy(&word, source + i, sizeof word);
-    if ((word & 0x8080808080808080u) != 0) break;
-    i += 8;
-  }
-  while (i < length && source[i] < 0x80) ++i;
-  return i - start;
+// True when the next eight units (or bytes) exist and are all ASCII.
+bool AsciiRun(const char16_t* units, int32_t left) {
+  if (left < 8) return false;
+  uint64_t first;
+  uint64_t second;
+  std::memcpy(&first, units, sizeof first);
+  std::memcpy(&second, units + 4, sizeof second);
+  return ((first | second) & 0xFF80FF80FF80FF80u) == 0;
 }
 
-}  // namespace
+bool AsciiRun(const uint8_t* bytes, int32_t left) {
+  if (left < 8) return false;
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
 
-int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, int32_t capacity) {
-  if (length < 0) return 0;
-  bool writes = destination != nullptr && capacity > 0;
-  auto* out = reinterpret_cast<uint8_t*>(destination);
+// How a conversion may write: not at all (a size query), anywhere because the capacity cannot
+// be exceeded, or only where the capacity allows. One loop per direction serves all three.
+enum class Room { kNone, kAmple, kChecked };
+
+template <Room kRoom>
+bool Fits(int64_t position, int64_t bytes, int64_t capacity) {
+  if constexpr (kRoom == Room::kNone) return false;
+  if constexpr (kRoom == Room::kAmple) return true;
+  return position + bytes <= capacity;
+}
+
+template <Room kRoom>
+int64_t Encode(const char16_t* source, int32_t length, uint8_t* out, int64_t capacity) {
   int64_t position = 0;
-  auto fits = [&](int64_t bytes) { return writes && position + bytes <= capacity; };
-  for (int32_t i = 0; i < length; ++i) {
+  int32_t i = 0;
+  int32_t asciiStreak = 0;
+  while (i < length) {
     char16_t unit = source[i];
     if (unit < 0x80) {
-      if (fits(1)) out[position] = static_cast<uint8_t>(unit);
+      if (Fits<kRoom>(position, 1, capacity)) out[position] = static_cast<uint8_t>(unit);
       position += 1;
-    } else if (unit < 0x800) {
-      if (fits(2)) {
+      if constexpr (kRoom == Room::kAmple) {
+        // After eight ASCII units in a row, the run goes on eight units at a time. Mixed text
+        // seldom gets there, so it pays next to nothing for the look.
+        if (++asciiStreak == 8) {
+          asciiStreak = 0;
+          while (AsciiRun(source + i + 1, length - i - 1)) {
+            for (int k = 0; k < 8; ++k) out[position + k] = static_cast<uint8_t>(source[i + 1 + k]);
+            position += 8;
+            i += 8;
+          }
+        }
+      }
+      ++i;
+      continue;
+    }
+    asciiStreak = 0;
+    if (unit < 0x800) {
+      if (Fits<kRoom>(position, 2, capacity)) {
         out[position] = static_cast<uint8_t>(0xC0 | unit >> 6);
         out[position + 1] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
       }
       position += 2;
     } else if (!IsHighSurrogate(unit)) {
-      if (fits(3)) {
+      if (Fits<kRoom>(position, 3, capacity)) {
         out[position] = static_cast<uint8_t>(0xE0 | unit >> 12);
         out[position + 1] = static_cast<uint8_t>(0x80 | ((unit >> 6) & 0x3F));
         out[position + 2] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
       }
       position += 3;
-    } else if (!fits(4)) {
+    } else if (!Fits<kRoom>(position, 4, capacity)) {
       position += 4;  // counted as a pair; its partner is counted on its own
     } else if (i + 1 < length && IsLowSurrogate(source[i + 1])) {
       char32_t codePoint = 0x10000 + (static_cast<char32_t>(unit - 0xD800) << 10) +
@@ -109,49 +137,132 @@ int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, in
       out[position] = '?';
       position += 1;
     }
+    ++i;
   }
+  return position;
+}
+
+// Where a decoding pass stands.
+struct DecodeState {
+  int32_t i = 0;        // input position
+  int64_t out = 0;      // output position
+  int64_t written = 0;  // units stored
+};
+
+// Decodes from state.i up to `limit`. With kInterior, at least three bytes follow every lead
+// before `limit`, so two- and three-byte characters can be read without bounds checks.
+template <Room kRoom, bool kInterior>
+void Decode(const uint8_t* in, int32_t length, int32_t limit, char16_t* destination,
+            int64_t capacity, DecodeState& state) {
+  int32_t i = state.i;
+  int64_t out = state.out;
+  int64_t written = state.written;
+  int32_t asciiStreak = 0;
+  while (i < limit) {
+    uint8_t lead = in[i];
+    if (lead < 0x80) {
+      if (Fits<kRoom>(out, 1, capacity)) {
+        destination[out] = lead;
+        if constexpr (kRoom == Room::kChecked) written = out + 1;
+      }
+      ++out;
+      ++i;
+      if constexpr (kRoom == Room::kAmple) {
+        // After eight ASCII bytes in a row, the run goes on eight bytes at a time. Mixed text
+        // seldom gets there, so it pays next to nothing for the look.
+        if (++asciiStreak == 8) {
+          asciiStreak = 0;
+          while (AsciiRun(in + i, length - i)) {
+            for (int k = 0; k < 8; ++k) destination[out + k] = in[i + k];
+            out += 8;
+            i += 8;
+          }
+        }
+      }
+      continue;
+    }
+    asciiStreak = 0;
+    // Well-formed two- and three-byte sequences, most of non-ASCII text, decode here; anything
+    // else (a four-byte character, a malformed part) goes through ReadSequence.
+    auto t1 = static_cast<uint8_t>((kInterior || i + 1 < length ? in[i + 1] : 0) - 0x80);
+    if (lead >= 0xC2 && lead <= 0xDF && t1 <= 0x3F && (kInterior || i + 1 < length)) {
+      if (Fits<kRoom>(out, 1, capacity)) {
+        destination[out] = static_cast<char16_t>((lead & 0x1F) << 6 | t1);
+        if constexpr (kRoom == Room::kChecked) written = out + 1;
+      }
+      ++out;
+      i += 2;
+      continue;
+    }
+    if ((lead & 0xF0) == 0xE0 && t1 <= 0x3F && (kInterior || i + 2 < length)) {
+      auto t2 = static_cast<uint8_t>(in[i + 2] - 0x80);
+      auto unit = static_cast<char16_t>((lead & 0x0F) << 12 | t1 << 6 | t2);
+      if (t2 <= 0x3F && unit >= 0x800) {
+        if (Fits<kRoom>(out, 1, capacity)) {
+          destination[out] = unit;
+          if constexpr (kRoom == Room::kChecked) written = out + 1;
+        }
+        ++out;
+        i += 3;
+        continue;
+      }
+    }
+    Sequence sequence = ReadSequence(in, i, length);
+    if (sequence.codePoint >= 0x10000) {
+      if (Fits<kRoom>(out, 2, capacity)) {
+        char32_t offset = sequence.codePoint - 0x10000;
+        destination[out] = static_cast<char16_t>(0xD800 | (offset >> 10));
+        destination[out + 1] = static_cast<char16_t>(0xDC00 | (offset & 0x3FF));
+        if constexpr (kRoom == Room::kChecked) written = out + 2;
+      }
+      out += 2;
+    } else {
+      if (Fits<kRoom>(out, 1, capacity)) {
+        destination[out] = static_cast<char16_t>(sequence.codePoint);
+        if constexpr (kRoom == Room::kChecked) written = out + 1;
+      }
+      out += 1;
+    }
+    i += sequence.bytes;
+  }
+  if constexpr (kRoom == Room::kAmple) written = out;
+  state = {i, out, written};
+}
+
+// The interior of the input first, then its last bytes with every bound checked.
+template <Room kRoom>
+DecodeState DecodeAll(const uint8_t* in, int32_t length, char16_t* destination, int64_t capacity) {
+  DecodeState state;
+  Decode<kRoom, true>(in, length, length - 3, destination, capacity, state);
+  Decode<kRoom, false>(in, length, length, destination, capacity, state);
+  return state;
+}
+
+}  // namespace
+
+int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, int32_t capacity) {
+  if (length < 0) return 0;
+  auto* out = reinterpret_cast<uint8_t*>(destination);
+  bool writes = destination != nullptr && capacity > 0;
+  // No unit takes more than three bytes, so a capacity of three per unit needs no checks.
+  int64_t position = !writes ? Encode<Room::kNone>(source, length, out, capacity)
+                     : capacity >= 3 * static_cast<int64_t>(length)
+                         ? Encode<Room::kAmple>(source, length, out, capacity)
+                         : Encode<Room::kChecked>(source, length, out, capacity);
   if (writes && position <= capacity) out[position] = 0;
   return position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(position);
 }
 
 int32_t Utf8Decode(const char* source, int32_t length, char16_t* destination, int32_t capacity,
                    int32_t* stored) {
-  bool writes = destination != nullptr && capacity > 0;
   const auto* in = reinterpret_cast<const uint8_t*>(source);
-  int64_t out = 0;
-  int64_t written = 0;
-  int32_t i = 0;
-  while (i < length) {
-    if (in[i] < 0x80) {
-      int32_t run = AsciiRun(in, i, length);
-      if (writes && out < capacity) {
-        int64_t fitting = capacity - out < run ? capacity - out : run;
-        for (int64_t k = 0; k < fitting; ++k) destination[out + k] = in[i + k];
-        written = out + fitting;
-      }
-      out += run;
-      i += run;
-      continue;
-    }
-    Sequence sequence = ReadSequence(in, i, length);
-    if (sequence.codePoint >= 0x10000) {
-      if (writes && out + 1 < capacity) {
-        char32_t offset = sequence.codePoint - 0x10000;
-        destination[out] = static_cast<char16_t>(0xD800 | (offset >> 10));
-        destination[out + 1] = static_cast<char16_t>(0xDC00 | (offset & 0x3FF));
-        written = out + 2;
-      }
-      out += 2;
-    } else {
-      if (writes && out < capacity) {
-        destination[out] = static_cast<char16_t>(sequence.codePoint);
-        written = out + 1;
-      }
-      out += 1;
-    }
-    i += sequence.bytes;
-  }
-  if (writes && out <= capacity) destination[out] = 0;
-  if (stored != nullptr) *stored = static_cast<int32_t>(written);
-  return static_cast<int32_t>(out);
+  bool writes = destination != nullptr && capacity > 0;
+  // No byte gives more than one unit, so a capacity of one per byte needs no checks.
+  DecodeState state = !writes ? DecodeAll<Room::kNone>(in, length, destination, capacity)
+                      : capacity >= length
+                          ? DecodeAll<Room::kAmple>(in, length, destination, capacity)
+                          : DecodeAll<Room::kChecked>(in, length, destination, capacity);
+  if (writes && state.out <= capacity) destination[state.out] = 0;
+  if (stored != nullptr) *stored = static_cast<int32_t>(state.written);
+  return static_cast<int32_t>(state.out);
 }

@@ -245,4 +245,59 @@ TEST(Utf8Codec, KuhnsStressFileDecodesSafely) {
   EXPECT_GT(encodedSurrogates, 0u);
 }
 
+// Whatever room the destination has, the codec decides the same: a buffer too small for
+// anything, one of exactly the size asked for and one with room to spare give the same text.
+TEST(Utf8Codec, TheResultDoesNotDependOnTheRoomGiven) {
+  std::mt19937 generator(99);
+  const std::string pieces[] = {"abcdefghijklmnop",
+                                "x",
+                                " ",
+                                "\xC3\xA9",
+                                "\xE2\x82\xAC",
+                                "\xF0\x9F\x98\x80",
+                                "\x80",
+                                "\xC3",
+                                "\xE2\x82",
+                                "\xED\xA0\x80",
+                                "\xC0\xAF",
+                                "\xF4\x90\x80\x80"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (int n = static_cast<int>(generator() % 30); n > 0; --n) {
+      bytes += pieces[generator() % std::size(pieces)];
+    }
+    auto length = static_cast<int32_t>(bytes.size());
+    int32_t size = Utf8Decode(bytes.data(), length, nullptr, 0);
+    std::u16string exact(static_cast<size_t>(size) + 1, u'#');
+    std::u16string ample(bytes.size() + 8, u'#');
+    ASSERT_EQ(Utf8Decode(bytes.data(), length, exact.data(), size), size);
+    ASSERT_EQ(Utf8Decode(bytes.data(), length, ample.data(), length + 7), size);
+    ASSERT_EQ(exact.substr(0, static_cast<size_t>(size)),
+              ample.substr(0, static_cast<size_t>(size)));
+    std::u16string& text = exact;
+    text.resize(static_cast<size_t>(size));
+    auto units = static_cast<int32_t>(text.size());
+    int32_t bytesNeeded = Utf8Encode(text.data(), units, nullptr, 0);
+    std::string tight(static_cast<size_t>(bytesNeeded) + 1, '#');
+    std::string roomy(3 * text.size() + 1, '#');
+    int32_t tightResult = Utf8Encode(text.data(), units, tight.data(), bytesNeeded);
+    int32_t roomyResult = Utf8Encode(text.data(), units, roomy.data(), 3 * units);
+    ASSERT_EQ(tightResult, roomyResult);
+    ASSERT_EQ(tight.substr(0, static_cast<size_t>(tightResult)),
+              roomy.substr(0, static_cast<size_t>(roomyResult)));
+  }
+}
+
+TEST(Utf8Codec, LongAsciiRunsAndTheirEdges) {
+  for (size_t length : {7u, 8u, 9u, 15u, 16u, 17u, 64u, 65u}) {
+    for (size_t at = 0; at <= length; ++at) {
+      std::string bytes = std::string(at, 'a') + "\xC3\xA9" + std::string(length - at, 'a');
+      std::u16string text =
+          std::u16string(at, u'a') + u"\u00E9" + std::u16string(length - at, u'a');
+      ASSERT_EQ(Decode(bytes), text) << length << " " << at;
+      ASSERT_EQ(Encode(text), bytes) << length << " " << at;
+    }
+  }
+}
+
 }  // namespace

@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string_view TextOrEmpty(const char* text) { return text == nullptr ? "" : text; }
+std::string_view TextOrEmpty(const char* text) {
+  return text == nullptr ? "" : text;
+}
 
 // Removes the bytes of `set` from the start and/or the end of a NUL-terminated text.
 void TrimInPlace(char* text, std::string_view set, bool leading, bool trailing) {

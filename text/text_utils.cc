@@ -21,10 +21,7 @@ int32_t CutAtChar(DString& s, char c) {
   return index;
 }
 
-bool NotEquals(const DString& s, const char* text) {
-  if (text == nullptr) text = "";
-  return std::strcmp(s.Text(), text) != 0;
-}
+bool NotEquals(const DString& s, const char* text) { return !s.Equals(text); }
 
 DString CharAt(const DString& s, int32_t index) {
   int32_t length = s.Length();
