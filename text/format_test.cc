@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,22 @@ void ExpectSameAsReference(const Spec& spec, T value, T reference, int& checked)
   std::string got = Formatted(spec.Text().c_str(), value);
   ASSERT_EQ(got, Expected(spec, reference)) << spec.Text();
   ++checked;
+}
+
+TEST(FormatDifferential, DigitsMatchSnprintfAroundEveryPowerOfTheBaseAndOnRandomValues) {
+  std::vector<uint32_t> values = {0, UINT32_MAX};
+  for (uint64_t base : {8u, 10u, 16u}) {
+    for (uint64_t power = 1; power <= UINT32_MAX; power *= base) {
+      for (uint64_t v : {power - 1, power, power + 1}) values.push_back(static_cast<uint32_t>(v));
+    }
+  }
+  std::mt19937 random(5);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<uint32_t>(random()) >> (i % 32));
+  for (uint32_t value : values) {
+    for (const char* format : {"%u", "%d", "%o", "%x", "%X", "%+d", "%#o", "%#X"}) {
+      ASSERT_EQ(Formatted(format, value), Reference(format, value)) << format << " " << value;
+    }
+  }
 }
 
 TEST(FormatDifferential, MatchesSnprintfOverFlagsWidthsPrecisionsAndBoundaries) {
