@@ -127,7 +127,7 @@ class Output {
   int64_t capacity_ = kInlineOutput;
 };
 
-// What one conversion specification asked for; reset at each '%'.
+// What one conversion (flags, width, precision, length, letter) asked for; reset at each '%'.
 struct Conversion {
   int32_t width = 0;
   int32_t precision = 0;
