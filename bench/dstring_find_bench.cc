@@ -11,7 +11,7 @@
 namespace {
 
 constexpr size_t kTextSize = 1 << 20;
-constexpr char kNeedle[] = "qUarTzitE";      // as it occurs in the text
+constexpr char kNeedle[] = "qUarTzitE";       // as it occurs in the text
 constexpr char kUpperNeedle[] = "QUARTZITE";  // as the case-insensitive search is given it
 
 const std::string& Text() {

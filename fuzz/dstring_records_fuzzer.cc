@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   long start = 0;
   while (record.ReadRecord(file, maxLength)) {
     long end = std::ftell(file);
-    std::string consumed = input.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    std::string consumed =
+        input.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
     // A text holding a NUL reads shorter than its record; the rest must round-trip exactly.
     if (consumed.find('\0', 2) == std::string::npos) {
       char* buffer = nullptr;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/vector.h"
 #include "strings/dstring.h"
+#include "text/string_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text = text.substr(0, text.find('\0'));
 
   DString s(text.c_str());
-  Vector<DString> list(0, 4, true);
+  DStringList list(0, 4, true);
   s.Split(set.c_str(), list, maxFields, keepEmpty, 1252);
   if (maxFields >= 0 && list.Count() > maxFields) std::abort();
   for (int32_t i = 0; i < list.Count(); ++i) {

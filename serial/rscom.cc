@@ -5,8 +5,8 @@
 #include "serial/rscom.h"
 
 #include <cstring>
-#include <string>
 
+#include "codepage/wide_string.h"
 #include "platform/ce/last_error.h"
 #include "platform/ce/system_error.h"
 #include "platform/ce/threads.h"
@@ -30,10 +30,11 @@ bool Reached(ce::DWORD deadline) {
   return static_cast<int32_t>(ce::GetTickCount() - deadline) >= 0;
 }
 
-// The UTF-16 form of the ASCII device name "COMn:".
-std::u16string DeviceName(int32_t port) {
-  std::string name = "COM" + std::to_string(int64_t{port} + 1) + ":";
-  return std::u16string(name.begin(), name.end());
+// The device name "COMn:" of a port (0 = COM1), as the UTF-16 text the system call takes.
+TWideString DeviceName(int32_t port) {
+  DString name;
+  name.Printf("COM%lld:", static_cast<long long>(port) + 1);
+  return TWideString(name.Text(), -1, 0);
 }
 
 }  // namespace
@@ -51,8 +52,8 @@ bool TRscombase::Open(int32_t port, uint32_t baudRate, bool throwOnError) {
     port_ = port;
     return true;
   }
-  std::u16string name = DeviceName(port);
-  handle_ = ce::CreateFileW(name.c_str(), ce::kGenericRead | ce::kGenericWrite, 0, nullptr,
+  TWideString name = DeviceName(port);
+  handle_ = ce::CreateFileW(name.Text(), ce::kGenericRead | ce::kGenericWrite, 0, nullptr,
                             ce::kOpenExisting, 0, nullptr);
   if (port >= 2) highPort_ = 1;
   if (handle_ == nullptr || handle_ == ce::InvalidHandleValue()) {

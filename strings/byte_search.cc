@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "runtime/byte_order.h"
 
@@ -75,6 +76,13 @@ size_t FindInBytes(std::string_view text, size_t from, std::string_view needle) 
   const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
   if (hit == nullptr) return std::string_view::npos;
   return static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+size_t FindInText(const char* text, size_t from, std::string_view needle) {
+  // The C library's text search finds the end as it goes; the needle needs its own NUL.
+  std::string wanted(needle);
+  const char* hit = std::strstr(text + from, wanted.c_str());
+  return hit == nullptr ? std::string_view::npos : static_cast<size_t>(hit - text);
 }
 
 size_t FindUpperCased(std::string_view text, size_t from, std::string_view needle) {

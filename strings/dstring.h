@@ -196,11 +196,12 @@ class DString {
   void ExtractAll(DString& out);
   // `out` takes the first byte (NUL when empty); the whole string becomes empty.
   void ExtractChar(char& out);
-  // ---- Comparison and search ----
+
+  // ---- Comparison and search (dstring_compare.cc) ----
   // Results are -1, 0 or 1; bytes compare unsigned. How empty sides order is fixed per operation
   // and is not a sort order (an empty string can come out "after" a non-empty text).
-  // Compare: a non-empty text against an empty string gives -1; a null or empty text gives 1 against
-  // a non-empty string and 0 against an empty one.
+  // Compare: a non-empty text against an empty string gives -1; a null or empty text gives 1
+  // against a non-empty string and 0 against an empty one.
   int32_t Compare(const char* text) const;
   // The first n bytes (n < 0: the text's length, so an empty text is a prefix of any non-empty
   // string). A null text: 0 for an empty string, 1 otherwise; any other text against an empty
@@ -254,7 +255,7 @@ class DString {
   // at all, open is -1 and close the first ')'. False, and both left alone, when no ')' follows.
   bool FindParens(int32_t& open, int32_t& close) const;
 
-  // ---- Editing ----
+  // ---- Editing (dstring_edit.cc; case and letters: dstring_case.cc) ----
   // Edits change this string in place and keep its code page tag. Arguments may point into the
   // string's own text. Positions outside the text change nothing unless said otherwise.
   // The byte at i, or 0 without storage or when i is not inside the text.
@@ -348,7 +349,7 @@ class DString {
   // not empty afterwards.
   bool AddSpecialLetters();
 
-  // ---- Escaped text, body extraction and file records ----
+  // ---- Escaped text, body extraction and file records (dstring_records.cc) ----
   // The escapes rewrite the text in place and keep the tag. A percent escape is '%' and two
   // upper-case hexadecimal digits.
   // Keeps a..z, A..Z, 0..9 and '.', and in a UTF-8 string every byte from 0x80 up (the kept set
@@ -379,7 +380,7 @@ class DString {
   // maxLength (then only the two length bytes are consumed). A text holding LF reads back whole.
   bool ReadRecord(std::FILE* file, int32_t maxLength);
 
-  // ---- Splitting into fields ----
+  // ---- Splitting into fields (dstring_split.cc) ----
   // The string itself is never changed; it may be one of the outputs (a key, a value, an element
   // of the list).
   // Cuts the text into new fields at the end of `list` (cleared first) at every byte of the
@@ -432,8 +433,8 @@ double ParseDouble(const char* text, bool allowComma);
 bool IsDigitChar(char c);
 // The C-locale upper case of `c` is '0'..'9' or 'A'..'F'.
 bool IsHexDigit(char c);
-// '0'..'9' give 0..9, any other byte its upper-case code minus 55, kept to 8 bits.
+// The digit value and the digit loop of HexValue (defined beside it, in dstring.cc): '0'..'9' give
+// 0..9, any other byte its upper-case code minus 55, kept to 8 bits; HexToInt shifts the values of
+// the first `n` bytes in from the right (32 bits kept).
 int32_t HexCharValue(char c);
-// (dstring.cc) The first `n` bytes read as hexadecimal digits by HexCharValue, each shifted in from the right
-// (32 bits kept).
 int32_t HexToInt(const char* chars, int32_t n);

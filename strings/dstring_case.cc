@@ -8,7 +8,9 @@
 #include "codepage/utf8_walk.h"
 #include "strings/dstring.h"
 
-void DString::MakeUpper(bool accented) { ToUpperString(g_codePages, *this, CodePage(), accented); }
+void DString::MakeUpper(bool accented) {
+  ToUpperString(g_codePages, *this, CodePage(), accented);
+}
 
 void DString::MakeLower(bool includeFirst) {
   ToLowerString(g_codePages, *this, CodePage(), includeFirst, true);
@@ -50,6 +52,10 @@ void DString::MakePlain() {
   }
 }
 
-bool DString::Simplify() { return SimplifyString(g_codePages, *this, CodePage(), false); }
+bool DString::Simplify() {
+  return SimplifyString(g_codePages, *this, CodePage(), false);
+}
 
-bool DString::AddSpecialLetters() { return AppendSpecialLetters(*this, CodePage()); }
+bool DString::AddSpecialLetters() {
+  return AppendSpecialLetters(*this, CodePage());
+}

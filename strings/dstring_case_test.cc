@@ -28,8 +28,8 @@ bool IsWellFormedUtf8(const std::string& text) {
 // letters the case rules map among them.
 std::string RandomUtf8(std::mt19937& rng, int maxChars) {
   static constexpr std::pair<UChar32, UChar32> kRanges[] = {
-      {0x20, 0x7E}, {0xA0, 0xFF}, {0x100, 0x24F}, {0x1E9E, 0x1E9E}, {0x20AC, 0x20AC},
-      {0x4E00, 0x4E10}, {0x1F600, 0x1F610}};
+      {0x20, 0x7E},     {0xA0, 0xFF},     {0x100, 0x24F},    {0x1E9E, 0x1E9E},
+      {0x20AC, 0x20AC}, {0x4E00, 0x4E10}, {0x1F600, 0x1F610}};
   std::u16string units;
   int count = std::uniform_int_distribution<int>(0, maxChars)(rng);
   for (int i = 0; i < count; ++i) {
@@ -59,15 +59,31 @@ TEST(DStringCase, UpperLowerAndCapitalize) {
       {"hello big-world", 65001, [](DString& s) { s.Capitalize(); }, "Hello Big-World"},
       {"caf\xC3\xA9 \xC3\xA9ric", 65001, [](DString& s) { s.Capitalize(); },
        "Caf\xC3\xA9 \xC3\x89ric"},
-      {"\xC3\x89" "COLE", 65001, [](DString& s) { s.Capitalize(); }, "\xC3\x89" "cole"},
-      {"\xE9" "COLE  x", 1252, [](DString& s) { s.Capitalize(); }, "\xC9" "cole  X"},
+      {"\xC3\x89"
+       "COLE",
+       65001, [](DString& s) { s.Capitalize(); },
+       "\xC3\x89"
+       "cole"},
+      {"\xE9"
+       "COLE  x",
+       1252, [](DString& s) { s.Capitalize(); },
+       "\xC9"
+       "cole  X"},
       // U+0131 upper-cases to a one-byte I, U+1E9E lower-cases to the two-byte sharp s.
       {"\xC4\xB1x \xE1\xBA\x9E\xE1\xBA\x9E", 65001, [](DString& s) { s.Capitalize(); },
        "Ix \xE1\xBA\x9E\xC3\x9F"},
       {"\xE9t\xE9", 1252, [](DString& s) { s.MakeUpper(true); }, "\xC9T\xC9"},
       {"\xE9t\xE9", 1252, [](DString& s) { s.MakeUpper(false); }, "\xE9T\xE9"},
-      {"\xC9" "COLE", 1252, [](DString& s) { s.MakeLower(false); }, "\xC9" "cole"},
-      {"\xC3\x89" "COLE", 65001, [](DString& s) { s.MakeLower(true); }, "\xC3\xA9" "cole"},
+      {"\xC9"
+       "COLE",
+       1252, [](DString& s) { s.MakeLower(false); },
+       "\xC9"
+       "cole"},
+      {"\xC3\x89"
+       "COLE",
+       65001, [](DString& s) { s.MakeLower(true); },
+       "\xC3\xA9"
+       "cole"},
       {"\xC3\xBF", 65001, [](DString& s) { s.MakeUpper(true); }, "\xC5\xB8"},
   };
   for (const Case& c : cases) {
@@ -83,7 +99,10 @@ TEST(DStringCase, UpperLowerAndCapitalize) {
 }
 
 TEST(DStringCase, LettersAndPlainText) {
-  DString place = Tagged("\xC3\x86r\xC3\xB8sk\xC3\xB8" "bing", 65001);
+  DString place = Tagged(
+      "\xC3\x86r\xC3\xB8sk\xC3\xB8"
+      "bing",
+      65001);
   EXPECT_TRUE(place.Simplify());
   EXPECT_STREQ(place.Text(), "Aroskobing");
   DString ascii = Tagged("plain", 65001);
@@ -108,12 +127,24 @@ TEST(DStringCase, EveryUtf8ResultOfUtf8InputIsWellFormed) {
     for (int op = 0; op < 6; ++op) {
       DString s = Tagged(text, 65001);
       switch (op) {
-        case 0: s.Capitalize(); break;
-        case 1: s.MakeUpper(true); break;
-        case 2: s.MakeLower(true); break;
-        case 3: s.MakeLower(false); break;
-        case 4: s.Simplify(); break;
-        case 5: s.DropLastChar(); break;
+        case 0:
+          s.Capitalize();
+          break;
+        case 1:
+          s.MakeUpper(true);
+          break;
+        case 2:
+          s.MakeLower(true);
+          break;
+        case 3:
+          s.MakeLower(false);
+          break;
+        case 4:
+          s.Simplify();
+          break;
+        case 5:
+          s.DropLastChar();
+          break;
       }
       ASSERT_TRUE(IsWellFormedUtf8(s.Text())) << "op " << op << ": " << s.Text();
     }
@@ -129,9 +160,12 @@ TEST(DStringCase, AccentInsensitiveSearchMatchesAModelInBothEncodings) {
     char cp1252;
     char plain;  // -1 when the letter stays as it is
   };
-  const Letter kLetters[] = {{"e", 'e', -1},          {"\xC3\xA9", '\xE9', 'e'},
-                             {"\xC3\x89", '\xC9', 'E'}, {"-", '-', ' '},
-                             {" ", ' ', -1},          {"\xC2\xA9", '\xA9', -1},
+  const Letter kLetters[] = {{"e", 'e', -1},
+                             {"\xC3\xA9", '\xE9', 'e'},
+                             {"\xC3\x89", '\xC9', 'E'},
+                             {"-", '-', ' '},
+                             {" ", ' ', -1},
+                             {"\xC2\xA9", '\xA9', -1},
                              {"s", 's', -1}};
   std::mt19937 rng(17);
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
@@ -159,7 +193,8 @@ TEST(DStringCase, AccentInsensitiveSearchMatchesAModelInBothEncodings) {
         char c = kLetters[l].plain < 0 ? kLetters[l].cp1252 : kLetters[l].plain;
         wanted += ignoreCase ? upper(c) : c;
         // The needle comes simplified and upper-cased; a letter without a base stays encoded.
-        bool keptEncoded = codePage == 65001 && kLetters[l].plain < 0 && kLetters[l].utf8.size() > 1;
+        bool keptEncoded =
+            codePage == 65001 && kLetters[l].plain < 0 && kLetters[l].utf8.size() > 1;
         needleText += keptEncoded ? kLetters[l].utf8 : std::string(1, wanted.back());
       }
       int32_t want = -1;
@@ -167,13 +202,14 @@ TEST(DStringCase, AccentInsensitiveSearchMatchesAModelInBothEncodings) {
         if (simple.compare(p, wanted.size(), wanted) != 0) continue;
         size_t end = p + wanted.size();
         bool before = p > 0 && DString::IsWordChar(encoded[static_cast<size_t>(offsets[p]) - 1]);
-        bool after = end < text.size() && DString::IsWordChar(encoded[static_cast<size_t>(offsets[end])]);
+        bool after =
+            end < text.size() && DString::IsWordChar(encoded[static_cast<size_t>(offsets[end])]);
         if (!wholeWord || (!before && !after)) want = offsets[p];
       }
       DString s = Tagged(encoded, codePage);
       ASSERT_EQ(s.FindEx(needleText.c_str(), 0, wholeWord, ignoreCase, true), want)
-          << codePage << " text " << encoded << " needle " << needleText << " case "
-          << ignoreCase << " word " << wholeWord;
+          << codePage << " text " << encoded << " needle " << needleText << " case " << ignoreCase
+          << " word " << wholeWord;
       found += want >= 0 ? 1 : 0;
     }
   }

@@ -17,14 +17,18 @@
 
 namespace {
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
 
-bool IsEmptyText(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmptyText(const char* text) {
+  return text == nullptr || *text == '\0';
+}
 
-bool IsWholeWordAt(std::string_view text, size_t p, size_t matchLength) {
-  if (p > 0 && DString::IsWordChar(text[p - 1])) return false;
-  size_t end = p + matchLength;
-  return end >= text.size() || !DString::IsWordChar(text[end]);
+// `text` is NUL-terminated, so the byte after a match at its end is the NUL, not a word byte.
+bool IsWholeWordAt(const char* text, size_t p, size_t matchLength) {
+  return (p == 0 || !DString::IsWordChar(text[p - 1])) &&
+         !DString::IsWordChar(text[p + matchLength]);
 }
 
 // A text with its letters simplified (punctuation-to-space rules of its code page), and for each
@@ -107,7 +111,9 @@ int32_t DString::FindCharFrom(int32_t start, char c) const {
   return hit == nullptr ? -1 : static_cast<int32_t>(static_cast<const char*>(hit) - data_);
 }
 
-int32_t DString::Find(const char* needle) const { return FindEx(needle, 0, false, false, false); }
+int32_t DString::Find(const char* needle) const {
+  return FindEx(needle, 0, false, false, false);
+}
 
 int32_t DString::FindLast(const char* needle) const {
   if (data_ == nullptr) return -1;
@@ -180,16 +186,27 @@ bool DString::FindParens(int32_t& open, int32_t& close) const {
 
 int32_t DString::FindEx(const char* needle, int32_t start, bool wholeWord, bool ignoreCase,
                         bool ignoreAccents) const {
-  int32_t length = Length();
-  if (data_ == nullptr || start < 0 || start > length) return -1;
-  std::string_view text(data_, static_cast<size_t>(length));
+  if (data_ == nullptr || start < 0) return -1;
   std::string_view wanted(needle == nullptr ? "" : needle);
+  if (!ignoreCase && !ignoreAccents) {
+    // The exact search measures the text as it goes instead of reading it twice.
+    if (strnlen(data_, static_cast<size_t>(start)) < static_cast<size_t>(start)) return -1;
+    for (size_t from = static_cast<size_t>(start);;) {
+      size_t p = FindInText(data_, from, wanted);
+      if (p == std::string_view::npos) return -1;
+      if (!wholeWord || IsWholeWordAt(data_, p, wanted.size())) return static_cast<int32_t>(p);
+      from = p + 1;
+    }
+  }
+  int32_t length = Length();
+  if (start > length) return -1;
+  std::string_view text(data_, static_cast<size_t>(length));
   auto search = ignoreCase ? FindUpperCased : FindInBytes;
   if (!ignoreAccents) {
     for (size_t from = static_cast<size_t>(start);;) {
       size_t p = search(text, from, wanted);
       if (p == std::string_view::npos) return -1;
-      if (!wholeWord || IsWholeWordAt(text, p, wanted.size())) return static_cast<int32_t>(p);
+      if (!wholeWord || IsWholeWordAt(data_, p, wanted.size())) return static_cast<int32_t>(p);
       from = p + 1;
     }
   }
@@ -205,8 +222,8 @@ int32_t DString::FindEx(const char* needle, int32_t start, bool wholeWord, bool 
     int32_t begin = plain.origin[p];
     int32_t end = plain.origin[p + wanted.size()];
     if (begin < 0 || end < 0) continue;
-    if (wholeWord && !IsWholeWordAt(text, static_cast<size_t>(begin),
-                                    static_cast<size_t>(end - begin))) {
+    if (wholeWord &&
+        !IsWholeWordAt(data_, static_cast<size_t>(begin), static_cast<size_t>(end - begin))) {
       continue;
     }
     return begin;

@@ -11,7 +11,9 @@
 
 namespace {
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
 
 // Texts over a small alphabet that holds both cases, a word separator and bytes >= 0x80, so that
 // random texts often share prefixes and contain matches.
@@ -48,7 +50,9 @@ std::string AsciiUpperCopy(std::string text) {
   return text;
 }
 
-bool IsWord(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsWord(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
 
 TEST(DStringCompare, EmptySidesOrderAsFixed) {
   DString none;
@@ -167,7 +171,8 @@ TEST(DStringSearch, LongTextsTakeTheWordAtATimeScreen) {
     std::string text = RandomText(rng, 120);
     std::string needle = AsciiUpperCopy(RandomText(rng, 4));
     if (text.empty()) continue;  // a string without storage finds nothing
-    int32_t start = std::uniform_int_distribution<int32_t>(0, static_cast<int32_t>(text.size()))(rng);
+    int32_t start =
+        std::uniform_int_distribution<int32_t>(0, static_cast<int32_t>(text.size()))(rng);
     size_t want = AsciiUpperCopy(text).find(needle, static_cast<size_t>(start));
     ASSERT_EQ(DString(text.c_str()).FindEx(needle.c_str(), start, false, true, false),
               want == std::string::npos ? -1 : static_cast<int32_t>(want))
@@ -175,9 +180,29 @@ TEST(DStringSearch, LongTextsTakeTheWordAtATimeScreen) {
   }
 }
 
+TEST(DStringSearch, LongTextsAndStartsAtTheEnd) {
+  // The exact search does not measure the text first, so starts are checked against it as well.
+  for (size_t at : {0u, 16380u, 16382u, 16383u, 16384u, 32766u, 49151u, 49997u}) {
+    std::string text(50000, 'a');
+    text.replace(at, 3, "xyz");
+    DString s(text.c_str());
+    SCOPED_TRACE(at);
+    EXPECT_EQ(s.Find("xyz"), static_cast<int32_t>(at));
+    EXPECT_EQ(s.FindEx("xyz", static_cast<int32_t>(at) + 1, false, false, false), -1);
+    EXPECT_EQ(s.FindEx("xy", static_cast<int32_t>(at), false, false, false),
+              static_cast<int32_t>(at));
+    EXPECT_EQ(s.Find("xyzq"), -1);
+  }
+  DString s(std::string(40000, 'b').c_str());
+  EXPECT_EQ(s.FindEx("b", 40000, false, false, false), -1);
+  EXPECT_EQ(s.FindEx("", 40000, false, false, false), 40000);
+  EXPECT_EQ(s.FindEx("", 40001, false, false, false), -1);
+}
+
 TEST(DStringSearch, WholeWordAnyOfAndParensMatchBruteForceOnEveryShortText) {
-  const std::string needles[] = {"a", "ab", "a(", ")"};
-  ForEveryText("ab _(", 6, [&](const std::string& text) {
+  const std::string needles[] = {"a", "a_", "a(", ")"};
+  int pairs = 0;
+  ForEveryText("a _()", 6, [&](const std::string& text) {
     DString s(text.c_str());
     SCOPED_TRACE("\"" + text + "\"");
     for (const std::string& needle : needles) {
@@ -224,7 +249,9 @@ TEST(DStringSearch, WholeWordAnyOfAndParensMatchBruteForceOnEveryShortText) {
     ASSERT_EQ(found, want);
     ASSERT_EQ(open, wantOpen);
     ASSERT_EQ(close, wantClose);
+    pairs += found && wantOpen >= 0 ? 1 : 0;
   });
+  EXPECT_GT(pairs, 1000);
 }
 
 TEST(DStringSearch, EdgeCases) {

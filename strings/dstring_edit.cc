@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string_view TextOrEmpty(const char* text) { return text == nullptr ? "" : text; }
+std::string_view TextOrEmpty(const char* text) {
+  return text == nullptr ? "" : text;
+}
 
 // Removes the bytes of `set` from the start and/or the end of a NUL-terminated text.
 void TrimInPlace(char* text, std::string_view set, bool leading, bool trailing) {
@@ -53,9 +55,12 @@ int8_t DString::LastByte() const {
 }
 
 char* DString::LastBytePtr() {
-  Reserve(2, true);
   int32_t length = Length();
-  return data_ + (length == 0 ? 0 : length - 1);
+  if (length == 0) {
+    Reserve(2, true);
+    return data_;
+  }
+  return data_ + length - 1;
 }
 
 void DString::Insert(const char* text, int32_t pos) {

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool IsWord(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsWord(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
 
 // The replacement rule written out on a std::string: each search runs over the text as edited so
 // far and resumes right after the inserted replacement.
@@ -71,8 +73,8 @@ TEST(DStringEdit, RandomEditSequencesMatchStdString) {
           break;
         case 1:
           s.Delete(pos, count);
-          if (count >= 0 && pos < length) model.erase(static_cast<size_t>(pos),
-                                                      static_cast<size_t>(count));
+          if (count >= 0 && pos < length)
+            model.erase(static_cast<size_t>(pos), static_cast<size_t>(count));
           break;
         case 2:
           s.DeleteLeft(count);
@@ -93,13 +95,17 @@ TEST(DStringEdit, RandomEditSequencesMatchStdString) {
         case 5:
           s.Reverse(pos, count);
           if (pos < length) {
-            size_t end = count < 0 || count >= length ? model.size() : static_cast<size_t>(count) + 1;
-            if (static_cast<size_t>(pos) < end) std::reverse(model.begin() + pos, model.begin() +
-                                                             static_cast<std::ptrdiff_t>(end));
+            size_t end =
+                count < 0 || count >= length ? model.size() : static_cast<size_t>(count) + 1;
+            if (static_cast<size_t>(pos) < end)
+              std::reverse(model.begin() + pos, model.begin() + static_cast<std::ptrdiff_t>(end));
           }
           break;
       }
-      if (model.size() > 300) model.resize(300), s.Delete(300, 1000);
+      if (model.size() > 300) {  // keeps the self-inserting steps from doubling without end
+        model.resize(300);
+        s.Delete(300, 1000);
+      }
       ASSERT_EQ(std::string(s.Text()), model);
       ASSERT_EQ(s.CodePage(), 1252);
     }

@@ -37,7 +37,8 @@ std::string PercentEncoded(std::string_view text, Keep keep) {
 // The low byte of the digits read as the library reads hexadecimal text (unchecked); a 0 byte
 // would end the text, so it gives nothing.
 void AppendHexByte(std::string& out, std::string_view digits) {
-  auto byte = static_cast<char>(HexToInt(digits.data(), static_cast<int32_t>(digits.size())) & 0xFF);
+  auto byte =
+      static_cast<char>(HexToInt(digits.data(), static_cast<int32_t>(digits.size())) & 0xFF);
   if (byte != '\0') out += byte;
 }
 
@@ -115,9 +116,9 @@ int DString::WriteRecord(std::FILE* file) const {
   StoreLe16(header, static_cast<uint16_t>(length));
   bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header;
   if (length > 0) {
-    written = std::fwrite(data_, 1, static_cast<size_t>(length), file) ==
-                  static_cast<size_t>(length) &&
-              written;
+    written =
+        std::fwrite(data_, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length) &&
+        written;
   }
   int last = std::fputc('\n', file);
   return written ? last : EOF;

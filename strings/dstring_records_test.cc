@@ -122,7 +122,12 @@ TEST(DStringRecords, WriteAndReadBack) {
     EXPECT_EQ(DString().WriteRecord(file), '\n');
     EXPECT_EQ(DString("line\nfeed").WriteRecord(file), '\n');
   });
-  EXPECT_EQ(bytes, std::string("\x03\x00" "abc\n" "\x00\x00\n" "\x09\x00" "line\nfeed\n", 21));
+  EXPECT_EQ(bytes, std::string("\x03\x00"
+                               "abc\n"
+                               "\x00\x00\n"
+                               "\x09\x00"
+                               "line\nfeed\n",
+                               21));
 
   std::FILE* file = ReadingFrom(bytes);
   DString s("old");
@@ -145,7 +150,12 @@ TEST(DStringRecords, WriteAndReadBack) {
 }
 
 TEST(DStringRecords, TooLongTruncatedAndMisframedRecordsFail) {
-  std::string bytes("\x03\x00" "abc\n" "\x01\x00" "z\n", 9);
+  std::string bytes(
+      "\x03\x00"
+      "abc\n"
+      "\x01\x00"
+      "z\n",
+      9);
   std::FILE* file = ReadingFrom(bytes);
   DString s("keep");
   EXPECT_FALSE(s.ReadRecord(file, 2));
@@ -153,8 +163,16 @@ TEST(DStringRecords, TooLongTruncatedAndMisframedRecordsFail) {
   EXPECT_STREQ(s.Text(), "keep");
   std::fclose(file);
 
-  for (std::string broken : {std::string("\x05\x00" "abc", 5), std::string("\x03\x00" "abc", 5),
-                             std::string("\x03\x00" "abcd", 6), std::string("\x03", 1)}) {
+  for (std::string broken : {std::string("\x05\x00"
+                                         "abc",
+                                         5),
+                             std::string("\x03\x00"
+                                         "abc",
+                                         5),
+                             std::string("\x03\x00"
+                                         "abcd",
+                                         6),
+                             std::string("\x03", 1)}) {
     file = ReadingFrom(broken);
     EXPECT_FALSE(s.ReadRecord(file, 100)) << broken.size();
     EXPECT_STREQ(s.Text(), "keep");

@@ -45,15 +45,15 @@ void SplitText(const std::string& text, std::string_view separators, Vector<DStr
 
 bool DString::Split(const char* separators, Vector<DString>& list, int32_t maxFields,
                     bool keepEmpty, int32_t codePage) const {
-  SplitText(std::string(Text()), separators == nullptr ? "" : separators, list, maxFields, keepEmpty, codePage,
-            false);
+  SplitText(std::string(Text()), separators == nullptr ? "" : separators, list, maxFields,
+            keepEmpty, codePage, false);
   return true;
 }
 
-bool DString::SplitKeepSeparators(const char* separators, Vector<DString>& list,
-                                  int32_t maxFields, bool keepEmpty, int32_t codePage) const {
-  SplitText(std::string(Text()), separators == nullptr ? "" : separators, list, maxFields, keepEmpty, codePage,
-            true);
+bool DString::SplitKeepSeparators(const char* separators, Vector<DString>& list, int32_t maxFields,
+                                  bool keepEmpty, int32_t codePage) const {
+  SplitText(std::string(Text()), separators == nullptr ? "" : separators, list, maxFields,
+            keepEmpty, codePage, true);
   return true;
 }
 

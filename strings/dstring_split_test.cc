@@ -6,25 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "runtime/vector.h"
 #include "strings/dstring.h"
+#include "text/string_list.h"
 
 namespace {
 
 using Fields = std::vector<std::string>;
 
-Fields Texts(const Vector<DString>& list) {
+Fields Texts(const DStringList& list) {
   Fields texts;
   for (int32_t i = 0; i < list.Count(); ++i) texts.emplace_back(list.At(i).Text());
   return texts;
 }
 
-using SplitFunction = bool (DString::*)(const char*, Vector<DString>&, int32_t, bool,
-                                        int32_t) const;
+using SplitFunction = bool (DString::*)(const char*, DStringList&, int32_t, bool, int32_t) const;
 
 Fields SplitOf(const std::string& text, const char* separators, int32_t maxFields, bool keepEmpty,
                SplitFunction split = &DString::Split) {
-  Vector<DString> list(0, 8, true);
+  DStringList list(0, 8, true);
   EXPECT_TRUE((DString(text.c_str()).*split)(separators, list, maxFields, keepEmpty, 0));
   return Texts(list);
 }
@@ -63,7 +62,7 @@ TEST(DStringSplit, Table) {
 }
 
 TEST(DStringSplit, FieldsTakeTheCodePageAndTheListIsClearedFirst) {
-  Vector<DString> list(0, 8, true);
+  DStringList list(0, 8, true);
   list.AddNew(-1).AssignText("old");
   DString s("\xE9,b");
   s.SetCodePage(1252);
@@ -97,8 +96,7 @@ TEST(DStringSplit, KeptSeparatorsJoinBackIntoTheText) {
   for (int round = 0; round < 5000; ++round) {
     std::string text = RandomText(rng);
     std::string joined;
-    for (const std::string& field :
-         SplitOf(text, ",;", -1, true, &DString::SplitKeepSeparators)) {
+    for (const std::string& field : SplitOf(text, ",;", -1, true, &DString::SplitKeepSeparators)) {
       joined += field;
     }
     ASSERT_EQ(joined, text);
@@ -128,8 +126,7 @@ TEST(DStringSplit, AgreesWithAbseilWhereTheRulesMeet) {
     // A limit of n fields is n - 1 splits, as long as text remains after the n-th separator.
     int32_t maxFields = std::uniform_int_distribution<int32_t>(1, 4)(rng);
     if (!endsInSeparator) {
-      Fields limited = absl::StrSplit(
-          text, absl::MaxSplits(absl::ByAnyChar(",;"), maxFields - 1));
+      Fields limited = absl::StrSplit(text, absl::MaxSplits(absl::ByAnyChar(",;"), maxFields - 1));
       if (limited.back().empty()) limited.pop_back();
       ASSERT_EQ(SplitOf(text, ",;", maxFields, true), limited) << maxFields;
     }
@@ -170,9 +167,9 @@ TEST(DStringFindUnquoted, SkipsQuotedSeparatorsAndWholeRuns) {
     const char* set;
     int32_t want;
   } cases[] = {
-      {"\"a b\" c", " ", 6}, {"a,,b", ",", 3},   {"a, ;b", ", ;", 4}, {"ab", ",", -1},
-      {"a,,", ",", -1},       {"\"a,b\"", ",", -1}, {"a\",\"b,c", ",", 6}, {"x", "", -1},
-      {",\"q\"", ",", 1},
+      {"\"a b\" c", " ", 6}, {"a,,b", ",", 3}, {"a, ;b", ", ;", 4},
+      {"ab", ",", -1},       {"a,,", ",", -1}, {"\"a,b\"", ",", -1},
+      {"a\",\"b,c", ",", 6}, {"x", "", -1},    {",\"q\"", ",", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(DString(c.text).FindUnquoted(c.set), c.want) << c.text;
   EXPECT_EQ(DString().FindUnquoted(","), -1);

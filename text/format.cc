@@ -18,6 +18,8 @@ namespace {
 // The target is given room for the output and this many bytes more, as the device's formatter
 // gave it, with the string's usual slack.
 constexpr int64_t kReserveStep = 20;
+// The longest output: with its reserve it still fits a DString's 32-bit capacity.
+constexpr int64_t kMaxOutput = INT32_MAX - kReserveStep;
 constexpr int64_t kInlineOutput = 256;
 constexpr int32_t kPointerDigits = 2 * sizeof(void*);
 
@@ -35,7 +37,7 @@ constexpr char kUpperHex[] = "0123456789ABCDEF";
 // Fields and runs are mostly a few bytes long: they are moved with two overlapping fixed-size
 // moves, which the compiler turns into plain loads and stores, rather than a call into the C
 // library.
-void Copy(char* at, const char* from, int64_t n) {
+[[gnu::always_inline]] inline void Copy(char* at, const char* from, int64_t n) {
   auto size = static_cast<size_t>(n);
   if (size >= 8) {
     if (size > 16) {
@@ -52,7 +54,7 @@ void Copy(char* at, const char* from, int64_t n) {
   }
 }
 
-void Fill(char* at, char c, int64_t n) {
+[[gnu::always_inline]] inline void Fill(char* at, char c, int64_t n) {
   auto size = static_cast<size_t>(n);
   if (size >= 8) {
     if (size > 16) {
@@ -97,7 +99,8 @@ class Output {
   int32_t MoveInto(DString& target) const {
     auto length = static_cast<int32_t>(length_);
     target.Reserve(static_cast<int32_t>(length_ + kReserveStep), true);
-    char* text = target.GetBuffer(length);
+    // The target owns the block Reserve has just sized; its text is written in place.
+    char* text = const_cast<char*>(target.Text());
     Copy(text, data_, length_);
     text[length] = '\0';
     return length;
@@ -105,9 +108,9 @@ class Output {
 
  private:
   void Grow(int64_t needed) {
-    // Beyond this no DString can hold the output.
-    if (needed > INT32_MAX - kReserveStep) CheckAllocation(nullptr, 1, INT32_MAX);
-    int64_t capacity = std::min<int64_t>(std::max(needed, 2 * capacity_), INT32_MAX);
+    if (needed > kMaxOutput) CheckAllocation(nullptr, 1, INT32_MAX);
+    // Never beyond kMaxOutput, so that every longer output comes back here.
+    int64_t capacity = std::min(std::max(needed, 2 * capacity_), kMaxOutput);
     auto size = static_cast<size_t>(capacity);
     std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
     CheckAllocation(grown.get(), 1, static_cast<int32_t>(capacity));
@@ -124,7 +127,7 @@ class Output {
   int64_t capacity_ = kInlineOutput;
 };
 
-// What one conversion specification asked for; reset at each '%'.
+// What one conversion (flags, width, precision, length, letter) asked for; reset at each '%'.
 struct Conversion {
   int32_t width = 0;
   int32_t precision = 0;
@@ -152,6 +155,7 @@ struct Field {
 };
 
 bool ApplyFlag(char c, Conversion& conversion) {
+  if (c > '0') return false;  // every flag sorts at or before '0'; letters and digits after it
   switch (c) {
     case '0':
       conversion.zeroPad = true;
@@ -178,16 +182,22 @@ bool ApplyFlag(char c, Conversion& conversion) {
 
 // A run of decimal digits, saturating at INT32_MAX.
 int32_t ParseCount(const char*& p) {
+  constexpr int32_t kLastSafe = INT32_MAX / 10;  // below it one more digit always fits
   int32_t value = 0;
   for (; *p >= '0' && *p <= '9'; ++p) {
     int32_t digit = *p - '0';
-    value = value > (INT32_MAX - digit) / 10 ? INT32_MAX : value * 10 + digit;
+    if (value < kLastSafe || (value == kLastSafe && digit <= INT32_MAX % 10)) {
+      value = value * 10 + digit;
+    } else {
+      value = INT32_MAX;
+    }
   }
   return value;
 }
 
 template <class Arguments>
-void ParseSpecification(const char*& p, Arguments& arguments, Conversion& conversion) {
+[[gnu::always_inline]] inline void ParseSpecification(const char*& p, Arguments& arguments,
+                                                      Conversion& conversion) {
   while (ApplyFlag(*p, conversion)) ++p;
   if (*p == '*') {
     ++p;
@@ -257,7 +267,7 @@ constexpr auto kPowersOfTen = [] {
 
 int32_t DecimalDigitCount(uint32_t value) {
   value |= 1;  // 0 has one digit, like 1
-  // bit width × log10(2) is the count or one more than it.
+  // The bit width times log10(2), rounded down, is the count or one less.
   int32_t guess = (static_cast<int32_t>(std::bit_width(value)) * 1233) >> 12;
   return guess + (value >= kPowersOfTen[static_cast<size_t>(guess)] ? 1 : 0);
 }
@@ -272,13 +282,11 @@ void WriteDecimal(uint32_t value, char* end) {
   while (value >= 100) {
     auto pair = static_cast<size_t>(value % 100) * 2;
     value /= 100;
-    *--at = kDigitPairs[pair + 1];
-    *--at = kDigitPairs[pair];
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[pair], 2);
   }
   if (value >= 10) {
-    auto pair = static_cast<size_t>(value) * 2;
-    *--at = kDigitPairs[pair + 1];
-    *--at = kDigitPairs[pair];
+    std::memcpy(at - 2, &kDigitPairs[static_cast<size_t>(value) * 2], 2);
   } else {
     *--at = static_cast<char>('0' + value);
   }
@@ -296,7 +304,7 @@ void WriteBinaryBase(uint64_t value, int shift, const char* alphabet, int32_t co
 // Lays out the numeric argument of d o u x X p a. Its digits are written later, straight into
 // the output (reading freshly written bytes back would stall the stores).
 template <class Arguments>
-Field ConvertNumber(Arguments& arguments, Conversion& conversion) {
+[[gnu::always_inline]] inline Field ConvertNumber(Arguments& arguments, Conversion& conversion) {
   char letter = conversion.letter;
   uint64_t magnitude = 0;
   int sign = 0;
@@ -366,7 +374,7 @@ Field ConvertNumber(Arguments& arguments, Conversion& conversion) {
   return field;
 }
 
-void WriteDigits(const Field& field, char* out) {
+[[gnu::always_inline]] inline void WriteDigits(const Field& field, char* out) {
   if (field.digits == 0) return;
   switch (field.letter) {
     case 'a':
@@ -390,7 +398,7 @@ void WriteDigits(const Field& field, char* out) {
 }
 
 // The text of %s: its NUL-terminated length, cut to a given precision.
-Field ConvertText(const char* text, const Conversion& conversion) {
+[[gnu::always_inline]] inline Field ConvertText(const char* text, const Conversion& conversion) {
   Field field;
   field.text = text == nullptr ? "" : text;
   if (!conversion.precisionGiven) {
@@ -404,7 +412,8 @@ Field ConvertText(const char* text, const Conversion& conversion) {
 
 // Writes the field with its padding: spaces up to the width (before it, or after it when
 // justifying left) and its zeros after the head.
-void Emit(Output& output, const Conversion& conversion, const Field& field) {
+[[gnu::always_inline]] inline void Emit(Output& output, const Conversion& conversion,
+                                        const Field& field) {
   int64_t content = field.length + field.zeros;
   int64_t spaces = std::max<int64_t>(conversion.width - content, 0);
   char* at = output.Extend(content + spaces);
@@ -435,7 +444,8 @@ Field OneByte(const char* byte) {
 // and receives the byte of a %c; the field may point to it. (The field is built in place: copying
 // it after its bytes were just stored would stall.)
 template <class Arguments>
-Field Convert(Arguments& arguments, Conversion& conversion, char& byte) {
+[[gnu::always_inline]] inline Field Convert(Arguments& arguments, Conversion& conversion,
+                                            char& byte) {
   switch (conversion.letter) {
     case 's':
     case '%':

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int32_t kByteValues = 256;
+constexpr int64_t kChunk = 4096;
 
 const unsigned char* Bytes(const char* text) {
   return reinterpret_cast<const unsigned char*>(text);
@@ -43,32 +44,58 @@ TBoyerMoore::TBoyerMoore(const char* pattern) : pattern_(pattern) {
 }
 
 int32_t TBoyerMoore::Search(const DString& text) const {
-  if (!text.HasStorage()) return -1;
-  return Search(text.Text(), text.Length());
+  if (!text.HasStorage() || length_ == 0) return -1;
+  // A DString has no stored length. Rather than measure the whole text first and then read it
+  // again, its NUL is looked for one chunk at a time, just ahead of the windows that need the
+  // chunk, so the search reads each chunk while it is still in the cache.
+  const char* t = text.Text();
+  const int64_t capacity = text.Capacity();
+  int64_t known = 0;  // bytes before it hold no NUL
+  int32_t i = 0;
+  for (;;) {
+    int64_t chunk = std::min(kChunk, capacity - known);
+    const void* nul = chunk > 0 ? std::memchr(t + known, 0, static_cast<size_t>(chunk)) : nullptr;
+    int64_t end = nul != nullptr ? static_cast<const char*>(nul) - t : known + chunk;
+    // A block is only ever read up to its NUL, which lies in its spare bytes at the latest.
+    bool last = nul != nullptr || chunk <= 0;
+    if (chunk <= 0) end = known + static_cast<int64_t>(std::strlen(t + known));
+    if (end > INT32_MAX) end = INT32_MAX;
+    int32_t found = SearchFrom(t, static_cast<int32_t>(end), i);
+    if (found >= 0 || last) return found;
+    known = end;
+  }
 }
 
 int32_t TBoyerMoore::Search(const char* text, int32_t length) const {
-  const int32_t m = length_;
-  if (m == 0 || text == nullptr || m > length) return -1;
+  if (length_ == 0 || text == nullptr) return -1;
+  int32_t start = 0;
+  return SearchFrom(text, length, start);
+}
+
+int32_t TBoyerMoore::SearchFrom(const char* text, int32_t length, int32_t& i) const {
+  const int64_t last = length_ - 1;
   const unsigned char* p = Bytes(pattern_);
   const unsigned char* t = Bytes(text);
   const int32_t* good = goodSuffix_.data();
   const int32_t* bad = badCharacter_.data();
   const int32_t* lastShift = lastMismatchShift_.data();
-  const int32_t last = m - 1;
   const unsigned char lastByte = p[last];
-  for (int32_t i = 0; i <= length - m;) {
+  // The position of the text byte under the pattern's last byte; the window starts `last` before.
+  int64_t probe = i + last;
+  while (probe < length) {
     // Most windows fail at the pattern's last byte: one lookup gives their shift.
-    unsigned char c = t[i + last];
+    unsigned char c = t[probe];
     if (c != lastByte) {
-      i += lastShift[c];
+      probe += lastShift[c];
       continue;
     }
-    int32_t j = last - 1;
-    while (j >= 0 && p[j] == t[i + j]) --j;
-    if (j < 0) return i;
-    i += std::max(good[j], j - bad[t[i + j]]);
+    const unsigned char* window = t + (probe - last);
+    int32_t j = length_ - 2;
+    while (j >= 0 && p[j] == window[j]) --j;
+    if (j < 0) return static_cast<int32_t>(probe - last);
+    probe += std::max(good[j], j - bad[window[j]]);
   }
+  i = static_cast<int32_t>(probe - last);
   return -1;
 }
 

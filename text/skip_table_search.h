@@ -27,6 +27,10 @@ class TBoyerMoore {
   int32_t Length() const { return length_; }
 
  private:
+  // Searches the windows from `i` that end within `length` bytes; returns the first match, or -1
+  // with `i` at the first window that did not fit.
+  int32_t SearchFrom(const char* text, int32_t length, int32_t& i) const;
+
   int32_t length_ = 0;
   const char* pattern_ = nullptr;
   // The shift for a mismatch at each pattern position.

@@ -54,6 +54,34 @@ TEST(SearchText, NothingToSearchFindsNothing) {
   EXPECT_EQ(SearchText(emptied, "a"), -1);
 }
 
+TEST(SearchText, ReadsTheTextOnlyUpToItsNul) {
+  DString s("xxxxneedle");
+  *s.At(4) = '\0';  // the old bytes stay in the block after the new end
+  EXPECT_EQ(SearchText(s, "needle"), -1);
+  EXPECT_EQ(SearchText(s, "xx"), 0);
+
+  DString roomy("ab");
+  roomy.Reserve(100000, false);
+  EXPECT_EQ(SearchText(roomy, "b"), 1);
+  EXPECT_EQ(SearchText(roomy, "abc"), -1);
+}
+
+TEST(SearchText, FindsMatchesAcrossLongTextsAtEveryOffsetNearChunkEdges) {
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int> letter('a', 'c');
+  std::string text(20000, ' ');
+  for (char& c : text) c = static_cast<char>(letter(random));
+  DString s(text.c_str());
+  for (size_t at : {0u, 4000u, 4090u, 4095u, 4096u, 8190u, 12287u, 19980u}) {
+    for (size_t m : {1u, 3u, 8u, 20u}) {
+      std::string pattern = text.substr(at, m);
+      ASSERT_EQ(SearchText(s, pattern.c_str()), FindIndex(text, pattern)) << at << "/" << m;
+    }
+  }
+  EXPECT_EQ(SearchText(s, "dd"), -1);
+  EXPECT_EQ(SearchText(s, (text.substr(19990) + "a").c_str()), -1);
+}
+
 TEST(SearchText, CopiesSearchLikeTheOriginal) {
   TBoyerMoore original("needle");
   TBoyerMoore copy = original;

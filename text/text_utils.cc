@@ -22,8 +22,7 @@ int32_t CutAtChar(DString& s, char c) {
 }
 
 bool NotEquals(const DString& s, const char* text) {
-  if (text == nullptr) text = "";
-  return std::strcmp(s.Text(), text) != 0;
+  return !s.Equals(text);
 }
 
 DString CharAt(const DString& s, int32_t index) {
@@ -47,9 +46,8 @@ DString FieldValueUntil(const DString& text, const char* key, const char* termin
   // text or follow a separator, so that "a=" does not match inside "ba=".
   bool bounded = std::strncmp(key, terminator, separatorLength) == 0;
   auto followsSeparator = [&](const char* at) {
-    return at == haystack ||
-           (static_cast<size_t>(at - haystack) >= separatorLength &&
-            std::strncmp(at - separatorLength, terminator, separatorLength) == 0);
+    return at == haystack || (static_cast<size_t>(at - haystack) >= separatorLength &&
+                              std::strncmp(at - separatorLength, terminator, separatorLength) == 0);
   };
   const char* found = std::strstr(haystack, key);
   while (found != nullptr && !bounded && !followsSeparator(found)) {

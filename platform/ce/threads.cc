@@ -21,7 +21,6 @@
 namespace ce {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // Waits on `cv` until `ready()` or the time-out; returns whether `ready()` held.
 template <class Ready>
