@@ -32,7 +32,7 @@ class TableError(Exception):
 @dataclass
 class Rate:
     """The median throughput of one benchmark: what it counts ("bytes", "items" or "calls") per
-    second, or None when the benchmark reported an error."""
+    second, or None when the benchmark reported an error or measured no time."""
 
     kind: str
     per_second: float | None
@@ -54,7 +54,7 @@ class Executable:
     rows: dict
     load_average: float | None
     date: str | None
-    repetitions: set
+    repetition_counts: set
 
 
 def rate_of(entry):
@@ -73,9 +73,12 @@ def read_executable(path):
     otherwise they are taken over the repetitions."""
     try:
         data = json.loads(path.read_text(encoding="utf-8"))
-        entries = data["benchmarks"]
-    except (OSError, ValueError, KeyError, TypeError) as error:
-        raise TableError(f"{path}: not a benchmark result file ({error})") from None
+        return read_entries(path.stem, data["benchmarks"], data.get("context", {}))
+    except (OSError, ValueError, KeyError, TypeError, AttributeError) as error:
+        raise TableError(f"{path}: not a benchmark result file ({error!r})") from None
+
+
+def read_entries(name_of_executable, entries, context):
     order = {}
     medians = {}
     repetitions = {}
@@ -96,8 +99,8 @@ def read_executable(path):
     rows = {}
     for name in sorted(order, key=order.get):
         if "/" not in name:
-            print(f"results_table: {path.name}: {name} is not named workload/case/implementation",
-                  file=sys.stderr)
+            print(f"results_table: {name_of_executable}: {name} is not named "
+                  "workload/case/implementation", file=sys.stderr)
             continue
         row, implementation = name.rsplit("/", 1)
         if name in failed:
@@ -112,9 +115,8 @@ def read_executable(path):
         else:
             continue
         rows.setdefault(row, {})[implementation] = rate
-    context = data.get("context", {})
     load = context.get("load_avg") or [None]
-    return Executable(path.stem, rows, load[0], context.get("date"), counts)
+    return Executable(name_of_executable, rows, load[0], context.get("date"), counts)
 
 
 def read_results(directory):
@@ -238,7 +240,7 @@ def render_executable(executable, targets_by_row):
 def describe_run(executables, machine):
     dates = [e.date for e in executables if e.date]
     loads = [e.load_average for e in executables if e.load_average is not None]
-    counts = set().union(*(e.repetitions for e in executables))
+    counts = set().union(*(e.repetition_counts for e in executables))
     parts = []
     if dates:
         start = datetime.datetime.fromisoformat(min(dates)).astimezone(datetime.timezone.utc)

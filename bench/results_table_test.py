@@ -79,16 +79,19 @@ class ResultsTableTest(unittest.TestCase):
         broken_targets.write_text("hash/1KiB peer\n", encoding="utf-8")
         empty_results = self.folder / "results"
         empty_results.mkdir()
-        without_end = (DATA / "README.md").read_text(encoding="utf-8").replace(END, "")
-        twice_begun = (DATA / "README.md").read_text(encoding="utf-8").replace(
-            END, BEGIN + "\n" + END)
+        damaged_results = self.folder / "damaged"
+        damaged_results.mkdir()
+        (damaged_results / "cut_bench.json").write_text('{"benchmarks": [{"name": "a/b/ours"',
+                                                        encoding="utf-8")
+        original = (DATA / "README.md").read_text(encoding="utf-8")
         cases = [
-            ("targets line", (DATA / "README.md").read_text(encoding="utf-8"),
-             {"targets": broken_targets}, "targets.txt:1"),
-            ("no results", (DATA / "README.md").read_text(encoding="utf-8"),
-             {"results": empty_results}, "no benchmark results"),
-            ("no end marker", without_end, {}, "expected one line"),
-            ("two begin markers", twice_begun, {}, "expected one line"),
+            ("targets line", original, {"targets": broken_targets}, "targets.txt:1"),
+            ("no results", original, {"results": empty_results}, "no benchmark results"),
+            ("damaged results", original, {"results": damaged_results},
+             "cut_bench.json: not a benchmark result file"),
+            ("no end marker", original.replace(END, ""), {}, "expected one line"),
+            ("two begin markers", original.replace(END, BEGIN + "\n" + END), {},
+             "expected one line"),
         ]
         for name, readme, arguments, message in cases:
             with self.subTest(name):
