@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ce/last_error.h"
+#include "platform/device/control.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/gps_replay.h"
 #include "tools/halctl/gps_stream.h"
@@ -20,11 +21,12 @@ namespace {
 using Args = std::span<char* const>;
 
 constexpr std::string_view kUsage =
-    "gps [PORT] [--baud N] [--seconds N] [--json] | gps --replay FILE [--rate BYTES_PER_S] "
-    "[--json]";
+    "gps [PORT|DEVICE] [--baud N] [--seconds N] [--json] | gps --replay FILE "
+    "[--rate BYTES_PER_S] [--json]";
 
 struct GpsOptions {
   int32_t port = 0;  // COM1
+  std::string device = "COM1";
   long long baud = 9600;
   long long seconds = 10;
   long long rate = 0;
@@ -37,8 +39,15 @@ int Usage() {
   return kExitUsage;
 }
 
-// "COM3", "COM3:" or "3" -> port 2 (COM1 is port 0).
+// "COM3", "COM3:" or "3" -> port 2 (COM1 is port 0); a device path is mapped to a COM number of
+// halctl's own.
 bool ParsePort(std::string_view text, int32_t& port) {
+  if (text.starts_with("/")) {
+    std::string path(text);
+    sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = path; });
+    port = static_cast<int32_t>(kToolComNumber) - 1;
+    return true;
+  }
   if (text.size() > 3 && (text.substr(0, 3) == "COM" || text.substr(0, 3) == "com")) {
     text.remove_prefix(3);
   }
@@ -70,6 +79,8 @@ bool ParseOptions(Args args, GpsOptions& options) {
       options.replay = args[++i];
     } else if (!arg.starts_with("-") && !portGiven) {
       if (!ParsePort(arg, options.port)) return false;
+      options.device = arg.starts_with("/") ? std::string(arg)
+                                            : "COM" + std::to_string(options.port + 1);
       portGiven = true;
     } else {
       return false;
@@ -134,7 +145,7 @@ int Replay(const GpsOptions& options) {
 int Listen(const GpsOptions& options) {
   TRscombase channel;
   if (!channel.Open(options.port, static_cast<uint32_t>(options.baud), false)) {
-    std::cerr << "halctl: gps: cannot open COM" << options.port + 1 << " at " << options.baud
+    std::cerr << "halctl: gps: cannot open " << options.device << " at " << options.baud
               << " baud (lasterror= " << ce::GetLastError() << ")\n";
     return kExitDeviceFailure;
   }
