@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   std::vector<Command> commands = AllCommands();
   CLI::App app("drives the device HAL through libVorelHAL.so", "halctl");
   app.formatter(std::make_shared<HelpFormatter>(OverviewHelp(commands)));
-  app.require_subcommand(1);
+  // What CLI11 does not place is reported below in halctl's own words.
+  app.allow_extras();
   app.set_version_flag("--version", "halctl " VORELHAL_VERSION);
   std::string libraryPath = DefaultLibraryPath();
   std::optional<std::string> devicePath;
@@ -97,30 +98,42 @@ int main(int argc, char** argv) {
   for (const Command& command : commands) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
     sub->footer(Examples(command.example));
+    sub->allow_extras(false);
     sub->add_flag("--json", json, "results as JSON, one object a line");
     runs[sub] = {&command, command.define(*sub)};
   }
 
-  if (argc < 2) {
-    std::cerr << OverviewHelp(commands);
-    return kExitUsage;
-  }
+  std::string problem;
   try {
     app.parse(argc, argv);
+    if (!app.remaining().empty()) {
+      std::string extra = app.remaining().front();
+      problem = (extra.starts_with("-")            ? "unknown option "
+                 : app.get_subcommands().empty() ? "unknown command "
+                                                 : "unexpected argument ") +
+                extra;
+    }
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
-    std::cerr << "halctl: " << error.what() << '\n';
-    std::vector<CLI::App*> given = app.get_subcommands();
+    problem = error.what();
+  }
+  std::vector<CLI::App*> given = app.get_subcommands();
+  if (!problem.empty()) {
+    std::cerr << "halctl: " << problem;
     if (given.empty()) {
-      std::cerr << "see halctl --help\n";
+      std::cerr << " (see halctl --help)\n";
     } else {
       const Command& command = *runs[given.front()].first;
-      std::cerr << "usage: halctl " << command.synopsis << " (see halctl " << command.name
+      std::cerr << "\nusage: halctl " << command.synopsis << " (see halctl " << command.name
                 << " --help)\n";
     }
     return kExitUsage;
   }
-  const CommandRun& run = runs[app.get_subcommands().front()].second;
+  if (given.empty()) {
+    std::cerr << OverviewHelp(commands);
+    return kExitUsage;
+  }
+  const CommandRun& run = runs[given.front()].second;
   if (devicePath) setenv("VORELHAL_DEVICE", devicePath->c_str(), 1);
 
   // The device reads its profile now, after --device had its say.
