@@ -206,7 +206,7 @@ CommandRun Base32(CLI::App& command) {
 std::vector<Command> IdentityCommands() {
   return {
       {"id", "id [decode [CODE...]]", "the identity code, or the identifiers of codes",
-       "halctl id\nhalctl id | halctl id decode\nhalctl id decode --json W4XW-WWWW-...", Id},
+       "halctl id\nhalctl id | halctl id decode --json", Id},
       {"md5", "md5 [FILE...]", "MD5 digests as md5sum prints them",
        "halctl md5 firmware.bin > firmware.md5 && md5sum -c firmware.md5", Md5},
       {"base32", "base32 encode|decode ARG", "hexadecimal bytes to a code, or a code to bytes",
