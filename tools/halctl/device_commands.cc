@@ -125,13 +125,14 @@ CommandRun Display(CLI::App& command) {
 }
 
 CommandRun Usb(CLI::App& command) {
-  auto words = std::make_shared<std::vector<std::string>>();
-  command.add_option("mode N", *words, "set and enable the USB function mode N (0..255) first")
-      ->expected(0, 2);
-  return [words](const HalLibrary& hal, const Output& out) {
-    if (words->size() == 2 && (*words)[0] == "mode") {
+  auto word = std::make_shared<std::string>();
+  auto number = std::make_shared<std::optional<std::string>>();
+  command.add_option("mode", *word, "mode: set and enable a function mode first");
+  command.add_option("N", *number, "the function mode, 0..255");
+  return [word, number](const HalLibrary& hal, const Output& out) {
+    if (*word == "mode" && *number) {
       long long mode = 0;
-      if (!ParseInt((*words)[1], mode) || mode < 0 || mode > 255) {
+      if (!ParseInt(**number, mode) || mode < 0 || mode > 255) {
         std::cerr << "halctl: the USB mode is a number 0..255\n";
         return kExitUsage;
       }
@@ -139,7 +140,7 @@ CommandRun Usb(CLI::App& command) {
         std::cerr << "halctl: the device did not enable the USB function\n";
         return kExitDeviceFailure;
       }
-    } else if (!words->empty()) {
+    } else if (!word->empty()) {
       return Usage("usb [mode N]");
     }
     Record record;
