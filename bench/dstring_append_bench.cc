@@ -94,7 +94,6 @@ void AppendIntToChars(benchmark::State& state) {
   }
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

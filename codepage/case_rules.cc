@@ -1,6 +1,7 @@
 // The case and simplification walkers over the tables of case_tables.cc.
 #include "codepage/case_rules.h"
 
+#include <optional>
 #include <string>
 
 #include "codepage/case_tables.h"
@@ -31,12 +32,17 @@ int32_t FromRecord(const TCodePageTable* registry, int32_t codePage, RecordMap m
   return record->plainAsciiMap[c];
 }
 
-uint8_t AsciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-uint8_t AsciiLower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
+uint8_t AsciiUpper(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+}
+uint8_t AsciiLower(uint8_t c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
+}
 
 uint8_t CaseOf(const TCodePageTable* registry, uint8_t c, int32_t codePage, bool accented,
                bool upper) {
-  int32_t recorded = FromRecord(registry, codePage, upper ? RecordMap::kUpper : RecordMap::kLower, c);
+  int32_t recorded =
+      FromRecord(registry, codePage, upper ? RecordMap::kUpper : RecordMap::kLower, c);
   if (recorded >= 0) return static_cast<uint8_t>(recorded);
   uint8_t ascii = upper ? AsciiUpper(c) : AsciiLower(c);
   if (ascii != c || !accented || codePage == kUtf8) return ascii;
@@ -44,22 +50,39 @@ uint8_t CaseOf(const TCodePageTable* registry, uint8_t c, int32_t codePage, bool
   return (upper ? rules.upper : rules.lower)[c];
 }
 
-uint32_t Utf8Upper(uint32_t cp) { return MapCodePoint(kUtf8Upper, cp); }
-uint32_t Utf8Lower(uint32_t cp) { return MapCodePoint(kUtf8Lower, cp); }
-
-uint32_t Utf8Plain(uint32_t cp) {
-  if (cp == '\'' || cp == '-' || cp == '_') return ' ';
-  return MapCodePoint(kUtf8Plain, cp);
+// The mapped code point when it differs (only then are the bytes rewritten).
+std::optional<uint32_t> Changed(const Utf8Char& c, uint32_t mapped) {
+  if (mapped == c.codePoint) return std::nullopt;
+  return mapped;
 }
 
-uint32_t Utf8PlainAscii(uint32_t cp) {
-  if (cp < 0x80) return cp;
-  uint32_t letter = MapCodePoint(kUtf8Plain, cp);
-  return letter == cp ? '?' : letter;
+std::optional<uint32_t> Utf8Upper(const Utf8Char& c) {
+  return Changed(c, MapCodePoint(kUtf8Upper, c.codePoint));
+}
+
+std::optional<uint32_t> Utf8Lower(const Utf8Char& c) {
+  return Changed(c, MapCodePoint(kUtf8Lower, c.codePoint));
+}
+
+std::optional<uint32_t> Utf8Plain(const Utf8Char& c) {
+  if (c.codePoint == '\'' || c.codePoint == '-' || c.codePoint == '_') return ' ';
+  return Changed(c, MapCodePoint(kUtf8Plain, c.codePoint));
+}
+
+std::optional<uint32_t> Utf8PlainAscii(const Utf8Char& c) {
+  if (c.codePoint < 0x80) {
+    // An ASCII character in more than one byte is an overlong form: malformed, and not ASCII.
+    if (c.length > 1) return '?';
+    return std::nullopt;
+  }
+  uint32_t letter = MapCodePoint(kUtf8Plain, c.codePoint);
+  return letter == c.codePoint ? '?' : letter;
 }
 
 // The text of a non-empty string, for rewriting byte by byte (never grows the block).
-char* TextOf(DString& s) { return const_cast<char*>(s.Text()); }
+char* TextOf(DString& s) {
+  return const_cast<char*>(s.Text());
+}
 
 template <class ByteMap>
 int32_t MapBytes(DString& s, int32_t start, ByteMap map) {
@@ -79,8 +102,7 @@ void ChangeCase(const TCodePageTable* registry, DString& s, int32_t codePage, in
     MapUtf8InPlace(s, start, upper ? Utf8Upper : Utf8Lower);
     return;
   }
-  MapBytes(s, start,
-           [&](uint8_t c) { return CaseOf(registry, c, codePage, accented, upper); });
+  MapBytes(s, start, [&](uint8_t c) { return CaseOf(registry, c, codePage, accented, upper); });
 }
 
 }  // namespace
@@ -105,8 +127,8 @@ void ToUpperString(const TCodePageTable* registry, DString& s, int32_t codePage,
   ChangeCase(registry, s, codePage, 0, accented, true);
 }
 
-void ToLowerString(const TCodePageTable* registry, DString& s, int32_t codePage,
-                   bool includeFirst, bool accented) {
+void ToLowerString(const TCodePageTable* registry, DString& s, int32_t codePage, bool includeFirst,
+                   bool accented) {
   if (s.IsEmpty()) return;
   int32_t start = 0;
   if (!includeFirst) {
@@ -130,9 +152,8 @@ void SimplifyChar(const TCodePageTable* registry, char* c, int32_t codePage, boo
 bool SimplifyString(const TCodePageTable* registry, DString& s, int32_t codePage, bool asciiOnly) {
   if (s.IsEmpty()) return false;
   if (codePage == kUtf8) return MapUtf8InPlace(s, 0, asciiOnly ? Utf8PlainAscii : Utf8Plain) > 0;
-  return MapBytes(s, 0, [&](uint8_t c) {
-           return SimplifyChar(registry, c, codePage, asciiOnly);
-         }) > 0;
+  return MapBytes(s, 0, [&](uint8_t c) { return SimplifyChar(registry, c, codePage, asciiOnly); }) >
+         0;
 }
 
 bool AppendSpecialLetters(DString& s, int32_t codePage) {

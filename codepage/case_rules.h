@@ -27,8 +27,8 @@ void ToLowerChar(const TCodePageTable* registry, char* c, int32_t codePage, bool
 // The whole string in place. For UTF-8 the accented letters are always included.
 void ToUpperString(const TCodePageTable* registry, DString& s, int32_t codePage, bool accented);
 // With `includeFirst` false the first byte (for UTF-8 the first character) stays as it is.
-void ToLowerString(const TCodePageTable* registry, DString& s, int32_t codePage,
-                   bool includeFirst, bool accented);
+void ToLowerString(const TCodePageTable* registry, DString& s, int32_t codePage, bool includeFirst,
+                   bool accented);
 
 // Accented and special letters become their ASCII base letter. The punctuation-to-space variant
 // turns ' - _ into spaces and keeps every other byte; the ASCII-only variant keeps ' - _ and turns
@@ -37,7 +37,8 @@ void ToLowerString(const TCodePageTable* registry, DString& s, int32_t codePage,
 uint8_t SimplifyChar(const TCodePageTable* registry, uint8_t c, int32_t codePage, bool asciiOnly);
 void SimplifyChar(const TCodePageTable* registry, char* c, int32_t codePage, bool asciiOnly);
 // The string in place; for UTF-8 the ASCII-only variant turns every other character from U+0080
-// up, and each malformed sequence, into one '?'. True when a byte or character changed.
+// up, and each malformed sequence (overlong forms of ASCII included), into one '?'. True when a
+// byte or character changed.
 bool SimplifyString(const TCodePageTable* registry, DString& s, int32_t codePage, bool asciiOnly);
 
 // Appends, for each letter of the string in order, the special letters that simplify to it (for

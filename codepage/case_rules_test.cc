@@ -1,8 +1,8 @@
 #include "codepage/case_rules.h"
 
 #include <gtest/gtest.h>
-#include <unicode/ucnv.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
 
 #include <array>
@@ -68,9 +68,9 @@ ByteExpectation WesternFromIcu() {
   }
   ucnv_close(converter);
   // Letters without a decomposition that still have a base letter.
-  const std::map<UChar32, char> extraBase = {{0xC6, 'A'}, {0xE6, 'a'}, {0xD0, 'D'}, {0xF0, 'd'},
+  const std::map<UChar32, char> extraBase = {{0xC6, 'A'},  {0xE6, 'a'},  {0xD0, 'D'}, {0xF0, 'd'},
                                              {0x152, 'O'}, {0x153, 'o'}, {0xD8, 'O'}, {0xF8, 'o'},
-                                             {0xDF, 's'}, {0xDE, 'y'}, {0xFE, 'Y'}};
+                                             {0xDF, 's'},  {0xDE, 'y'},  {0xFE, 'Y'}};
   ByteExpectation e{};
   for (int b = 0; b < 256; ++b) {
     auto i = static_cast<size_t>(b);
@@ -125,7 +125,8 @@ ByteExpectation Turkish() {
   }
   const std::pair<uint8_t, char> letters[] = {{0xD0, 'G'}, {0xF0, 'g'}, {0xDD, 'I'},
                                               {0xFD, 'i'}, {0xDE, 'S'}, {0xFE, 's'}};
-  for (auto [byte, letter] : letters) e.plain[byte] = e.plainAscii[byte] = static_cast<uint8_t>(letter);
+  for (auto [byte, letter] : letters)
+    e.plain[byte] = e.plainAscii[byte] = static_cast<uint8_t>(letter);
   e.plain[0xDF] = 0xDF;
   e.plainAscii[0xDF] = '-';
   const std::pair<uint8_t, uint8_t> pairs[] = {{0xF0, 0xD0}, {0xFD, 0xDD}, {0xFE, 0xDE}};
@@ -153,8 +154,8 @@ TEST(CaseRules, EveryByteOfEveryRuleSet) {
   const struct {
     int32_t codePage;
     ByteExpectation expected;
-  } sets[] = {{0, western},         {1252, western},     {1253, western}, {1254, Turkish()},
-              {1255, Hebrew()},     {1256, NoLetters()}, {437, western}};
+  } sets[] = {{0, western},     {1252, western},     {1253, western}, {1254, Turkish()},
+              {1255, Hebrew()}, {1256, NoLetters()}, {437, western}};
   for (const auto& set : sets) {
     for (int b = 0; b < 256; ++b) {
       SCOPED_TRACE("code page " + std::to_string(set.codePage) + " byte " + std::to_string(b));
@@ -164,8 +165,10 @@ TEST(CaseRules, EveryByteOfEveryRuleSet) {
       uint8_t asciiLower = (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + 32) : c;
       EXPECT_EQ(ToUpperChar(nullptr, c, set.codePage, false), asciiUpper);
       EXPECT_EQ(ToLowerChar(nullptr, c, set.codePage, false), asciiLower);
-      EXPECT_EQ(ToUpperChar(nullptr, c, set.codePage, true), b < 0x80 ? asciiUpper : set.expected.upper[i]);
-      EXPECT_EQ(ToLowerChar(nullptr, c, set.codePage, true), b < 0x80 ? asciiLower : set.expected.lower[i]);
+      EXPECT_EQ(ToUpperChar(nullptr, c, set.codePage, true),
+                b < 0x80 ? asciiUpper : set.expected.upper[i]);
+      EXPECT_EQ(ToLowerChar(nullptr, c, set.codePage, true),
+                b < 0x80 ? asciiLower : set.expected.lower[i]);
       EXPECT_EQ(SimplifyChar(nullptr, c, set.codePage, false), set.expected.plain[i]);
       EXPECT_EQ(SimplifyChar(nullptr, c, set.codePage, true), set.expected.plainAscii[i]);
     }
@@ -208,7 +211,8 @@ TEST(CaseRules, ARecordsMapsTakeThePlaceOfTheRules) {
     return true;
   }));
   for (int32_t cp : {0, 1252}) {
-    EXPECT_EQ(ToUpperChar(&registry, 'a', cp, false), 'a' ^ 1);  // the accented option does not apply
+    EXPECT_EQ(ToUpperChar(&registry, 'a', cp, false),
+              'a' ^ 1);  // the accented option does not apply
     EXPECT_EQ(ToLowerChar(&registry, 0xC9, cp, true), 0xC9 ^ 2);
     EXPECT_EQ(SimplifyChar(&registry, 0xE9, cp, false), 0xE9 ^ 4);
     EXPECT_EQ(SimplifyChar(&registry, 0xE9, cp, true), 0xE9 ^ 8);
@@ -224,13 +228,22 @@ TEST(CaseRules, ARecordsMapsTakeThePlaceOfTheRules) {
 }
 
 TEST(CaseRules, ByteStringsMapEveryByte) {
-  DString s = Text("\xC9" "COLE", 1252);
+  DString s = Text(
+      "\xC9"
+      "COLE",
+      1252);
   ToLowerString(nullptr, s, 1252, false, true);
-  EXPECT_STREQ(s.Text(), "\xC9" "cole");
+  EXPECT_STREQ(s.Text(),
+               "\xC9"
+               "cole");
   ToLowerString(nullptr, s, 1252, true, true);
-  EXPECT_STREQ(s.Text(), "\xE9" "cole");
+  EXPECT_STREQ(s.Text(),
+               "\xE9"
+               "cole");
   ToUpperString(nullptr, s, 1252, true);
-  EXPECT_STREQ(s.Text(), "\xC9" "COLE");
+  EXPECT_STREQ(s.Text(),
+               "\xC9"
+               "COLE");
   ToUpperString(nullptr, s, 1254, true);  // Turkish cases no other accented letter
   DString turkish = Text("\xFD\xE9", 1254);
   ToUpperString(nullptr, turkish, 1254, true);
@@ -256,7 +269,8 @@ TEST(CaseRules, SpecialLettersExpandPerCodePage) {
   EXPECT_STREQ(thorn.Text(), "Yy\xFE\xDE");
   DString utf8("OSxy\xC3\xA9");
   AppendSpecialLetters(utf8, 65001);
-  EXPECT_EQ(std::string(utf8.Text()), "OSxy\xC3\xA9" + Utf8(0x152) + Utf8(0xD8) + Utf8(0x1E9E) + Utf8(0xFE));
+  EXPECT_EQ(std::string(utf8.Text()),
+            "OSxy\xC3\xA9" + Utf8(0x152) + Utf8(0xD8) + Utf8(0x1E9E) + Utf8(0xFE));
   for (int32_t cp : {1254, 1255, 1256}) {
     DString s = Text("so", cp);
     EXPECT_TRUE(AppendSpecialLetters(s, cp));
@@ -313,9 +327,10 @@ class Utf8Rules : public ::testing::Test {
     for (uint32_t c = 0x100; c <= 0x17F; ++c) {
       if (data_->at(c).category == "Ll" && data_->at(c).upper != 0) s.insert(c);
     }
-    for (uint32_t c : std::initializer_list<uint32_t>{0x0180, 0x0183, 0x0185, 0x0188, 0x018C, 0x0192, 0x0195, 0x0199, 0x019A, 0x019E,
-                       0x01A1, 0x01A3, 0x01A5, 0x01A8, 0x01AD, 0x01B0, 0x01B4, 0x01B6, 0x01B9, 0x01BD,
-                       0x0260, 0x0268, 0x0275, 0x0288, 0x028B}) {
+    for (uint32_t c : std::initializer_list<uint32_t>{
+             0x0180, 0x0183, 0x0185, 0x0188, 0x018C, 0x0192, 0x0195, 0x0199, 0x019A,
+             0x019E, 0x01A1, 0x01A3, 0x01A5, 0x01A8, 0x01AD, 0x01B0, 0x01B4, 0x01B6,
+             0x01B9, 0x01BD, 0x0260, 0x0268, 0x0275, 0x0288, 0x028B}) {
       s.insert(c);
     }
     return s;
@@ -327,10 +342,11 @@ class Utf8Rules : public ::testing::Test {
     for (uint32_t c = 0x100; c <= 0x17F; ++c) {
       if (data_->at(c).category == "Lu") s.insert(c);
     }
-    for (uint32_t c : std::initializer_list<uint32_t>{0x0181, 0x0182, 0x0184, 0x0186, 0x0187, 0x0189, 0x018A, 0x018E, 0x018F, 0x0190,
-                       0x0191, 0x0193, 0x0194, 0x0196, 0x0197, 0x0198, 0x019C, 0x019D, 0x019F, 0x01A0,
-                       0x01A2, 0x01A4, 0x01A7, 0x01A9, 0x01AC, 0x01AE, 0x01AF, 0x01B1, 0x01B2, 0x01B3,
-                       0x01B5, 0x01B7, 0x01B8, 0x01BC, 0x01F6, 0x023D, 0x1E9E}) {
+    for (uint32_t c : std::initializer_list<uint32_t>{
+             0x0181, 0x0182, 0x0184, 0x0186, 0x0187, 0x0189, 0x018A, 0x018E, 0x018F, 0x0190,
+             0x0191, 0x0193, 0x0194, 0x0196, 0x0197, 0x0198, 0x019C, 0x019D, 0x019F, 0x01A0,
+             0x01A2, 0x01A4, 0x01A7, 0x01A9, 0x01AC, 0x01AE, 0x01AF, 0x01B1, 0x01B2, 0x01B3,
+             0x01B5, 0x01B7, 0x01B8, 0x01BC, 0x01F6, 0x023D, 0x1E9E}) {
       s.insert(c);
     }
     return s;
@@ -338,16 +354,16 @@ class Utf8Rules : public ::testing::Test {
   // The base letter of a character, or 0.
   static char BaseLetter(uint32_t c) {
     static const std::map<uint32_t, char> extra = {
-        {0xC6, 'A'},  {0xE6, 'a'},  {0x181, 'B'}, {0x182, 'B'}, {0x180, 'b'}, {0x183, 'b'},
-        {0x187, 'C'}, {0x188, 'c'}, {0xD0, 'D'},  {0x110, 'D'}, {0x18A, 'D'}, {0xF0, 'd'},
-        {0x111, 'd'}, {0x18C, 'd'}, {0x191, 'F'}, {0x192, 'f'}, {0x193, 'G'}, {0x260, 'g'},
-        {0x126, 'H'}, {0x1F6, 'H'}, {0x127, 'h'}, {0x195, 'h'}, {0x132, 'I'}, {0x197, 'I'},
-        {0x131, 'i'}, {0x133, 'i'}, {0x268, 'i'}, {0x198, 'K'}, {0x199, 'k'}, {0x13F, 'L'},
-        {0x141, 'L'}, {0x23D, 'L'}, {0x140, 'l'}, {0x142, 'l'}, {0x19A, 'l'}, {0x19D, 'N'},
-        {0x19E, 'n'}, {0xD8, 'O'},  {0x19F, 'O'}, {0x1A2, 'O'}, {0xF8, 'o'},  {0x1A3, 'o'},
-        {0x275, 'o'}, {0x1A4, 'P'}, {0x1A5, 'p'}, {0x1E9E, 'S'}, {0xDF, 's'}, {0x166, 'T'},
-        {0x1AC, 'T'}, {0x1AE, 'T'}, {0x167, 't'}, {0x1AD, 't'}, {0x288, 't'}, {0x1B2, 'V'},
-        {0x28B, 'v'}, {0xDE, 'Y'},  {0x1B3, 'Y'}, {0xFE, 'y'},  {0x1B4, 'y'}, {0x1B5, 'Z'},
+        {0xC6, 'A'},  {0xE6, 'a'},  {0x181, 'B'}, {0x182, 'B'},  {0x180, 'b'}, {0x183, 'b'},
+        {0x187, 'C'}, {0x188, 'c'}, {0xD0, 'D'},  {0x110, 'D'},  {0x18A, 'D'}, {0xF0, 'd'},
+        {0x111, 'd'}, {0x18C, 'd'}, {0x191, 'F'}, {0x192, 'f'},  {0x193, 'G'}, {0x260, 'g'},
+        {0x126, 'H'}, {0x1F6, 'H'}, {0x127, 'h'}, {0x195, 'h'},  {0x132, 'I'}, {0x197, 'I'},
+        {0x131, 'i'}, {0x133, 'i'}, {0x268, 'i'}, {0x198, 'K'},  {0x199, 'k'}, {0x13F, 'L'},
+        {0x141, 'L'}, {0x23D, 'L'}, {0x140, 'l'}, {0x142, 'l'},  {0x19A, 'l'}, {0x19D, 'N'},
+        {0x19E, 'n'}, {0xD8, 'O'},  {0x19F, 'O'}, {0x1A2, 'O'},  {0xF8, 'o'},  {0x1A3, 'o'},
+        {0x275, 'o'}, {0x1A4, 'P'}, {0x1A5, 'p'}, {0x1E9E, 'S'}, {0xDF, 's'},  {0x166, 'T'},
+        {0x1AC, 'T'}, {0x1AE, 'T'}, {0x167, 't'}, {0x1AD, 't'},  {0x288, 't'}, {0x1B2, 'V'},
+        {0x28B, 'v'}, {0xDE, 'Y'},  {0x1B3, 'Y'}, {0xFE, 'y'},   {0x1B4, 'y'}, {0x1B5, 'Z'},
         {0x1B6, 'z'}, {0x152, 'O'}, {0x153, 'o'}};
     if (extra.count(c)) return extra.at(c);
     if (c < 0xC0 || c > 0x1B0) return 0;
@@ -360,7 +376,9 @@ class Utf8Rules : public ::testing::Test {
   static std::vector<uint32_t> CodePoints() {
     std::vector<uint32_t> all;
     for (uint32_t c = 1; c <= 0x24F; ++c) all.push_back(c);
-    for (uint32_t c : std::initializer_list<uint32_t>{0x0260, 0x0268, 0x0275, 0x0288, 0x028B, 0x1E9E, 0x20AC, 0xFFFD}) all.push_back(c);
+    for (uint32_t c : std::initializer_list<uint32_t>{0x0260, 0x0268, 0x0275, 0x0288, 0x028B,
+                                                      0x1E9E, 0x20AC, 0xFFFD})
+      all.push_back(c);
     return all;
   }
 
@@ -413,10 +431,15 @@ TEST_F(Utf8Rules, SimplificationOfEveryCodePoint) {
 }
 
 TEST(Utf8CaseRules, WholeStrings) {
-  DString place("\xC3\x86r\xC3\xB8sk\xC3\xB8" "bing");
+  DString place(
+      "\xC3\x86r\xC3\xB8sk\xC3\xB8"
+      "bing");
   EXPECT_TRUE(SimplifyString(nullptr, place, 65001, true));
   EXPECT_STREQ(place.Text(), "Aroskobing");
-  DString oeuvre(("\xC5\x92" "uvre " + Utf8(0x153)).c_str());
+  DString oeuvre(("\xC5\x92"
+                  "uvre " +
+                  Utf8(0x153))
+                     .c_str());
   SimplifyString(nullptr, oeuvre, 65001, true);
   EXPECT_STREQ(oeuvre.Text(), "Ouvre o");
 
@@ -430,9 +453,13 @@ TEST(Utf8CaseRules, WholeStrings) {
   ToLowerString(nullptr, sharp, 65001, true, true);
   EXPECT_STREQ(sharp.Text(), "\xC3\x9F");
 
-  DString first("\xC3\x89" "COLE");
+  DString first(
+      "\xC3\x89"
+      "COLE");
   ToLowerString(nullptr, first, 65001, false, true);
-  EXPECT_STREQ(first.Text(), "\xC3\x89" "cole");
+  EXPECT_STREQ(first.Text(),
+               "\xC3\x89"
+               "cole");
   DString single("\xC3\x89");
   ToLowerString(nullptr, single, 65001, false, true);
   EXPECT_STREQ(single.Text(), "\xC3\x89");
@@ -442,15 +469,25 @@ TEST(Utf8CaseRules, MalformedSequencesStayOrBecomeOneQuestionMark) {
   struct Case {
     std::string text, upper, ascii;
   } cases[] = {
-      {"a\xC3", "A\xC3", "a?"},                       // lone lead at the end: no over-read
-      {"a\xE2\x82", "A\xE2\x82", "a??"},              // too short for its lead: the lead alone
-      {"\xE2\x82" "a", "\xE2\x82" "A", "?a"},         // third byte bad: lead and second consumed
-      {"\xE2\x41z", "\xE2\x41Z", "?Az"},              // second byte bad: the lead alone
-      {"\x80\xBFq", "\x80\xBFQ", "??q"},              // stray continuation bytes
+      {"a\xC3", "A\xC3", "a?"},           // lone lead at the end: no over-read
+      {"a\xE2\x82", "A\xE2\x82", "a??"},  // too short for its lead: the lead alone
+      {"\xE2\x82"
+       "a",
+       "\xE2\x82"
+       "A",
+       "?a"},                                            // third byte bad: lead and second consumed
+      {"\xE2\x41z", "\xE2\x41Z", "?Az"},                 // second byte bad: the lead alone
+      {"\x80\xBFq", "\x80\xBFQ", "??q"},                 // stray continuation bytes
       {"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!", "?!"},  // a whole four-byte character
-      {"\xF0\x9F\x98" "b", "\xF0\x9F\x98" "B", "?b"},  // four-byte lead, fourth byte bad
+      {"\xF0\x9F\x98"
+       "b",
+       "\xF0\x9F\x98"
+       "B",
+       "?b"},  // four-byte lead, fourth byte bad
       {"\xFF\xFE", "\xFF\xFE", "??"},
-      {"\xC1\xA1", "A", "\xC1\xA1"},                  // an overlong form decodes as its value
+      {"\xC1\xA1", "A", "?"},         // an overlong form decodes as its value
+      {"\xC1\x98", "\xC1\x98", "?"},  // and is no ASCII where only ASCII may stay
+      {"\xC0\xBF", "\xC0\xBF", "?"},  // not even as the '?' it encodes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -466,13 +503,18 @@ TEST(Utf8CaseRules, MalformedSequencesStayOrBecomeOneQuestionMark) {
   }
 }
 
-uint32_t WidenA(uint32_t c) { return c == 'a' ? 0x20AC : c == 0x20AC ? 'a' : c; }
+std::optional<uint32_t> WidenA(const Utf8Char& c) {
+  if (c.codePoint == 'a') return 0x20AC;
+  if (c.codePoint == 0x20AC) return 'a';
+  return std::nullopt;
+}
 
 TEST(Utf8Walk, RewritesWidenAndNarrowInTheMiddle) {
   std::string source = "xa" + Utf8(0x20AC) + "ya" + std::string(40, 'z') + "a";
   DString s(source.c_str());
   EXPECT_EQ(MapUtf8InPlace(s, 0, WidenA), 4);
-  std::string expected = "x" + Utf8(0x20AC) + "ay" + Utf8(0x20AC) + std::string(40, 'z') + Utf8(0x20AC);
+  std::string expected =
+      "x" + Utf8(0x20AC) + "ay" + Utf8(0x20AC) + std::string(40, 'z') + Utf8(0x20AC);
   EXPECT_EQ(std::string(s.Text()), expected);
   EXPECT_EQ(MapUtf8InPlace(s, 0, WidenA), 4);
   EXPECT_EQ(std::string(s.Text()), source);

@@ -46,12 +46,16 @@ constexpr ByteLetter kTurkishLetters[] = {{0xD0, 0xD0, 'G'}, {0xF0, 0xF0, 'g'}, 
 // The Hebrew points become spaces in both variants.
 constexpr ByteLetter kHebrewPoints[] = {{0xC0, 0xC9, ' '}, {0xCB, 0xD8, ' '}};
 // The five final letters simplify to their ordinary forms (and to '-' when only ASCII may stay).
-constexpr ByteShift kHebrewFinalLetters[] = {
-    {0xEA, 0xEA, 0xEB}, {0xED, 0xED, 0xEE}, {0xEF, 0xEF, 0xF0}, {0xF3, 0xF3, 0xF4}, {0xF5, 0xF5, 0xF6}};
+constexpr ByteShift kHebrewFinalLetters[] = {{0xEA, 0xEA, 0xEB},
+                                             {0xED, 0xED, 0xEE},
+                                             {0xEF, 0xEF, 0xF0},
+                                             {0xF3, 0xF3, 0xF4},
+                                             {0xF5, 0xF5, 0xF6}};
 
 constexpr void ApplyShifts(std::array<uint8_t, 256>& map, std::span<const ByteShift> shifts) {
   for (const ByteShift& s : shifts) {
-    for (int b = s.first; b <= s.last; ++b) map[static_cast<size_t>(b)] = static_cast<uint8_t>(s.to + b - s.first);
+    for (int b = s.first; b <= s.last; ++b)
+      map[static_cast<size_t>(b)] = static_cast<uint8_t>(s.to + b - s.first);
   }
 }
 
@@ -200,8 +204,9 @@ constexpr CodePointMap kPlain[] = {
 };
 
 constexpr bool IsSorted(std::span<const CodePointMap> map) {
-  return std::is_sorted(map.begin(), map.end(),
-                        [](const CodePointMap& a, const CodePointMap& b) { return a.from < b.from; });
+  return std::is_sorted(map.begin(), map.end(), [](const CodePointMap& a, const CodePointMap& b) {
+    return a.from < b.from;
+  });
 }
 static_assert(IsSorted(kUpper) && IsSorted(kLower) && IsSorted(kPlain));
 
@@ -246,40 +251,70 @@ uint32_t MapCodePoint(std::span<const CodePointMap> map, uint32_t codePoint) {
 
 std::string_view WesternSpecialLetters(char letter) {
   switch (letter) {
-    case 'A': return "\xC6";
-    case 'C': return "\xC7";
-    case 'D': return "\xD0";
-    case 'N': return "\xD1";
-    case 'O': return "\x8C\xD8";
-    case 'S': return "\xDF";
-    case 'Y': return "\xFE";
-    case 'a': return "\xE6";
-    case 'c': return "\xE7";
-    case 'd': return "\xF0";
-    case 'n': return "\xF1";
-    case 'o': return "\x9C\xF8";
-    case 's': return "\xDF";
-    case 'y': return "\xDE";
-    default: return {};
+    case 'A':
+      return "\xC6";
+    case 'C':
+      return "\xC7";
+    case 'D':
+      return "\xD0";
+    case 'N':
+      return "\xD1";
+    case 'O':
+      return "\x8C\xD8";
+    case 'S':
+      return "\xDF";
+    case 'Y':
+      return "\xFE";
+    case 'a':
+      return "\xE6";
+    case 'c':
+      return "\xE7";
+    case 'd':
+      return "\xF0";
+    case 'n':
+      return "\xF1";
+    case 'o':
+      return "\x9C\xF8";
+    case 's':
+      return "\xDF";
+    case 'y':
+      return "\xDE";
+    default:
+      return {};
   }
 }
 
 std::string_view Utf8SpecialLetters(char letter) {
   switch (letter) {
-    case 'A': return "\u00C6";
-    case 'C': return "\u00C7";
-    case 'D': return "\u00D0";
-    case 'N': return "\u00D1";
-    case 'O': return "\u0152\u00D8";
-    case 'S': return "\u1E9E";
-    case 'Y': return "\u00DE";
-    case 'a': return "\u00E6";
-    case 'c': return "\u00E7";
-    case 'd': return "\u00F0";
-    case 'n': return "\u00F1";
-    case 'o': return "\u0153\u00F8";
-    case 's': return "\u00DF";
-    case 'y': return "\u00FE";
-    default: return {};
+    case 'A':
+      return "\u00C6";
+    case 'C':
+      return "\u00C7";
+    case 'D':
+      return "\u00D0";
+    case 'N':
+      return "\u00D1";
+    case 'O':
+      return "\u0152\u00D8";
+    case 'S':
+      return "\u1E9E";
+    case 'Y':
+      return "\u00DE";
+    case 'a':
+      return "\u00E6";
+    case 'c':
+      return "\u00E7";
+    case 'd':
+      return "\u00F0";
+    case 'n':
+      return "\u00F1";
+    case 'o':
+      return "\u0153\u00F8";
+    case 's':
+      return "\u00DF";
+    case 'y':
+      return "\u00FE";
+    default:
+      return {};
   }
 }

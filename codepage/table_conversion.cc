@@ -2,19 +2,10 @@
 // record whose blockCount is not 1 or 5.
 #include "codepage/table_conversion.h"
 
-#include <string>
-
 #include "codepage/arabic_shaping.h"
+#include "codepage/measured_length.h"
 
 namespace {
-
-int32_t MeasuredLength(const char16_t* source, int32_t length) {
-  return length >= 0 ? length : static_cast<int32_t>(std::char_traits<char16_t>::length(source));
-}
-
-int32_t MeasuredLength(const char* source, int32_t length) {
-  return length >= 0 ? length : static_cast<int32_t>(std::char_traits<char>::length(source));
-}
 
 char16_t BaseCharacter(const TCodePageVorel& record, uint8_t byte) {
   return byte < 128 ? char16_t{byte} : record.unicode[byte - 128];
@@ -24,8 +15,11 @@ char16_t BaseCharacter(const TCodePageVorel& record, uint8_t byte) {
 
 uint8_t TableCharToByte(const TCodePageVorel& record, char16_t unit) {
   if (unit < 128) return static_cast<uint8_t>(unit);
-  for (auto index = static_cast<int32_t>(record.blockCount) * TCodePageVorel::kBlockSize - 1;
-       index >= 0; --index) {
+  // Never beyond the five blocks a record has, whatever its blockCount says.
+  int32_t blocks = record.blockCount < TCodePageVorel::kBlocks
+                       ? static_cast<int32_t>(record.blockCount)
+                       : TCodePageVorel::kBlocks;
+  for (int32_t index = blocks * TCodePageVorel::kBlockSize - 1; index >= 0; --index) {
     if (record.unicode[index] == unit) return static_cast<uint8_t>((index & 127) + 128);
   }
   return '?';

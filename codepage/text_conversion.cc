@@ -3,10 +3,9 @@
 // the system refused for lack of room, a byte copy would only hand back wrongly converted text.
 #include "codepage/text_conversion.h"
 
-#include <algorithm>
-#include <string>
 
 #include "codepage/arabic_shaping.h"
+#include "codepage/measured_length.h"
 #include "codepage/table_conversion.h"
 #include "codepage/utf8_codec.h"
 #include "platform/ce/code_page_conversion.h"
@@ -20,11 +19,6 @@ bool IsSizeQuery(const void* destination, int32_t capacity) {
 
 bool SystemKnows(uint32_t codePage) {
   return ce::IsValidCodePage(codePage) != ce::kFalse;
-}
-
-template <class Unit>
-int32_t MeasuredLength(const Unit* source, int32_t length) {
-  return length >= 0 ? length : static_cast<int32_t>(std::char_traits<Unit>::length(source));
 }
 
 }  // namespace

@@ -195,6 +195,10 @@ TEST_F(TableConversion, ARecordWithABadBlockCountFallsBackToTheSystem) {
   record.blockCount = 3;
   registry_.Insert(&record, -1);
   EXPECT_EQ(ToWide(&registry_, 1250, "\xC6"), u"\u0106");  // 1250's own character
+  // Called directly, the table method still reads no further than the record's five blocks.
+  record.blockCount = 0xFFFFFFFF;
+  EXPECT_EQ(TableCharToByte(record, u'\u0416'), 0xC6);
+  EXPECT_EQ(TableCharToByte(record, u'\u4E00'), '?');
 }
 
 class AssignUtf16Test : public DeviceTest {};

@@ -2,6 +2,7 @@
 // The ASCII runs, which most text is, take a fast path of eight bytes at a time.
 #include "codepage/utf8_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -82,12 +83,21 @@ bool Fits(int64_t position, int64_t bytes, int64_t capacity) {
   return position + bytes <= capacity;
 }
 
+// Where an encoding pass stands.
+struct EncodeState {
+  int32_t i = 0;         // input position
+  int64_t position = 0;  // output position
+};
+
+// Encodes the units from state.i while the position is below `limit` (a pair that starts
+// before it is taken whole).
 template <Room kRoom>
-int64_t Encode(const char16_t* source, int32_t length, uint8_t* out, int64_t capacity) {
-  int64_t position = 0;
-  int32_t i = 0;
+void Encode(const char16_t* source, int32_t length, int32_t limit, uint8_t* out, int64_t capacity,
+            EncodeState& state) {
+  int64_t position = state.position;
+  int32_t i = state.i;
   int32_t asciiStreak = 0;
-  while (i < length) {
+  while (i < limit) {
     char16_t unit = source[i];
     if (unit < 0x80) {
       if (Fits<kRoom>(position, 1, capacity)) out[position] = static_cast<uint8_t>(unit);
@@ -97,7 +107,7 @@ int64_t Encode(const char16_t* source, int32_t length, uint8_t* out, int64_t cap
         // seldom gets there, so it pays next to nothing for the look.
         if (++asciiStreak == 8) {
           asciiStreak = 0;
-          while (AsciiRun(source + i + 1, length - i - 1)) {
+          while (AsciiRun(source + i + 1, limit - i - 1)) {
             for (int k = 0; k < 8; ++k) out[position + k] = static_cast<uint8_t>(source[i + 1 + k]);
             position += 8;
             i += 8;
@@ -139,7 +149,7 @@ int64_t Encode(const char16_t* source, int32_t length, uint8_t* out, int64_t cap
     }
     ++i;
   }
-  return position;
+  state = {i, position};
 }
 
 // Where a decoding pass stands.
@@ -172,7 +182,7 @@ void Decode(const uint8_t* in, int32_t length, int32_t limit, char16_t* destinat
         // seldom gets there, so it pays next to nothing for the look.
         if (++asciiStreak == 8) {
           asciiStreak = 0;
-          while (AsciiRun(in + i, length - i)) {
+          while (AsciiRun(in + i, limit - i)) {
             for (int k = 0; k < 8; ++k) destination[out + k] = in[i + k];
             out += 8;
             i += 8;
@@ -229,40 +239,69 @@ void Decode(const uint8_t* in, int32_t length, int32_t limit, char16_t* destinat
   state = {i, out, written};
 }
 
-// The interior of the input first, then its last bytes with every bound checked.
+// Leads from state.i up to `limit`: the interior of the input first, then its last bytes with
+// every bound checked.
 template <Room kRoom>
-DecodeState DecodeAll(const uint8_t* in, int32_t length, char16_t* destination, int64_t capacity) {
-  DecodeState state;
-  Decode<kRoom, true>(in, length, length - 3, destination, capacity, state);
-  Decode<kRoom, false>(in, length, length, destination, capacity, state);
-  return state;
+void DecodeUpTo(const uint8_t* in, int32_t length, int32_t limit, char16_t* destination,
+                int64_t capacity, DecodeState& state) {
+  Decode<kRoom, true>(in, length, std::min(limit, length - 3), destination, capacity, state);
+  Decode<kRoom, false>(in, length, limit, destination, capacity, state);
 }
+
+// Stretches short enough that they cannot run out of room go without checks; what is left
+// when the room is nearly used up goes with them. Below this many units of room, checking is
+// cheaper than another stretch.
+constexpr int64_t kShortestStretch = 64;
 
 }  // namespace
 
 int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, int32_t capacity) {
   if (length < 0) return 0;
   auto* out = reinterpret_cast<uint8_t*>(destination);
-  bool writes = destination != nullptr && capacity > 0;
-  // No unit takes more than three bytes, so a capacity of three per unit needs no checks.
-  int64_t position = !writes ? Encode<Room::kNone>(source, length, out, capacity)
-                     : capacity >= 3 * static_cast<int64_t>(length)
-                         ? Encode<Room::kAmple>(source, length, out, capacity)
-                         : Encode<Room::kChecked>(source, length, out, capacity);
-  if (writes && position <= capacity) out[position] = 0;
-  return position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(position);
+  EncodeState state;
+  if (destination == nullptr || capacity <= 0) {
+    Encode<Room::kNone>(source, length, length, out, capacity, state);
+    return state.position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(state.position);
+  }
+  // No unit takes more than three bytes (a pair four for its two), so a stretch of a third of
+  // the room left, less one for a pair's partner, cannot overrun.
+  while (state.i < length) {
+    int64_t units = (capacity - state.position) / 3 - 1;
+    if (units >= length - state.i) {
+      Encode<Room::kAmple>(source, length, length, out, capacity, state);
+    } else if (units >= kShortestStretch) {
+      Encode<Room::kAmple>(source, length, state.i + static_cast<int32_t>(units), out, capacity,
+                           state);
+    } else {
+      Encode<Room::kChecked>(source, length, length, out, capacity, state);
+    }
+  }
+  if (state.position <= capacity) out[state.position] = 0;
+  return state.position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(state.position);
 }
 
 int32_t Utf8Decode(const char* source, int32_t length, char16_t* destination, int32_t capacity,
                    int32_t* stored) {
   const auto* in = reinterpret_cast<const uint8_t*>(source);
-  bool writes = destination != nullptr && capacity > 0;
-  // No byte gives more than one unit, so a capacity of one per byte needs no checks.
-  DecodeState state = !writes ? DecodeAll<Room::kNone>(in, length, destination, capacity)
-                      : capacity >= length
-                          ? DecodeAll<Room::kAmple>(in, length, destination, capacity)
-                          : DecodeAll<Room::kChecked>(in, length, destination, capacity);
-  if (writes && state.out <= capacity) destination[state.out] = 0;
+  DecodeState state;
+  if (destination == nullptr || capacity <= 0) {
+    DecodeUpTo<Room::kNone>(in, length, length, destination, capacity, state);
+  } else {
+    // No byte gives more than one unit, so leads up to the room left (less three for the
+    // continuation bytes of the last one) cannot overrun.
+    while (state.i < length) {
+      int64_t bytes = capacity - state.out - 3;
+      if (bytes >= length - state.i) {
+        DecodeUpTo<Room::kAmple>(in, length, length, destination, capacity, state);
+      } else if (bytes >= kShortestStretch) {
+        DecodeUpTo<Room::kAmple>(in, length, state.i + static_cast<int32_t>(bytes), destination,
+                                 capacity, state);
+      } else {
+        DecodeUpTo<Room::kChecked>(in, length, length, destination, capacity, state);
+      }
+    }
+    if (state.out <= capacity) destination[state.out] = 0;
+  }
   if (stored != nullptr) *stored = static_cast<int32_t>(state.written);
   return static_cast<int32_t>(state.out);
 }

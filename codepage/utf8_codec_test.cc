@@ -27,7 +27,9 @@ std::u16string Decode(const std::string& bytes) {
   int32_t written = Utf8Decode(bytes.data(), length, text.data(), size, &stored);
   EXPECT_EQ(written, size) << "a size query must answer what the conversion writes";
   EXPECT_EQ(stored, size);
-  EXPECT_EQ(text[static_cast<size_t>(size)], u'\0');
+  if (size > 0) {  // a capacity of 0 is a size query
+    EXPECT_EQ(text[static_cast<size_t>(size)], u'\0');
+  }
   text.resize(static_cast<size_t>(written));
   return text;
 }
@@ -279,12 +281,57 @@ TEST(Utf8Codec, TheResultDoesNotDependOnTheRoomGiven) {
     auto units = static_cast<int32_t>(text.size());
     int32_t bytesNeeded = Utf8Encode(text.data(), units, nullptr, 0);
     std::string tight(static_cast<size_t>(bytesNeeded) + 1, '#');
-    std::string roomy(3 * text.size() + 1, '#');
+    // Every unit takes at most three bytes; a high surrogate is decided with four bytes of room.
+    std::string roomy(3 * text.size() + 5, '#');
     int32_t tightResult = Utf8Encode(text.data(), units, tight.data(), bytesNeeded);
-    int32_t roomyResult = Utf8Encode(text.data(), units, roomy.data(), 3 * units);
+    int32_t roomyResult = Utf8Encode(text.data(), units, roomy.data(), 3 * units + 4);
     ASSERT_EQ(tightResult, roomyResult);
     ASSERT_EQ(tight.substr(0, static_cast<size_t>(tightResult)),
               roomy.substr(0, static_cast<size_t>(roomyResult)));
+  }
+}
+
+// With any capacity, what is written is the start of the whole result: decoding stores a
+// prefix and still answers the full count; encoding writes whole sequences of the full text
+// until the first that does not fit.
+TEST(Utf8Codec, AnyCapacityGivesAPrefixOfTheWholeResult) {
+  std::mt19937 generator(5);
+  const std::string pieces[] = {"abcdefghijklmnopqrstuvwxyz", "\xC3\xA9", "\xE2\x82\xAC",
+                                "\xF0\x9F\x98\x80",           "\x80",     "\xED\xA0\x80"};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    for (int n = static_cast<int>(generator() % 40); n > 0; --n) {
+      bytes += pieces[generator() % std::size(pieces)];
+    }
+    std::u16string text = Decode(bytes);
+    std::string whole = Encode(text);
+    auto length = static_cast<int32_t>(bytes.size());
+    auto units = static_cast<int32_t>(text.size());
+    for (int32_t capacity = 1; capacity <= units + 1; ++capacity) {
+      std::u16string out(static_cast<size_t>(capacity) + 1, u'#');
+      int32_t stored = -1;
+      ASSERT_EQ(Utf8Decode(bytes.data(), length, out.data(), capacity, &stored), units);
+      ASSERT_LE(stored, capacity);
+      ASSERT_EQ(out.substr(0, static_cast<size_t>(stored)),
+                text.substr(0, static_cast<size_t>(stored)));
+    }
+    auto size = static_cast<int32_t>(whole.size());
+    for (int32_t capacity = 1; capacity <= size + 4; ++capacity) {
+      std::string out(static_cast<size_t>(capacity) + 1, '#');
+      int32_t result = Utf8Encode(text.data(), units, out.data(), capacity);
+      size_t same = 0;
+      while (same < static_cast<size_t>(capacity) && same < whole.size() &&
+             out[same] == whole[same])
+        ++same;
+      if (result <= capacity) {
+        ASSERT_EQ(out[static_cast<size_t>(result)], '\0');
+      }
+      for (size_t k = same; k < static_cast<size_t>(capacity); ++k) {
+        if (static_cast<int32_t>(k) != result) {
+          ASSERT_EQ(out[k], '#') << capacity << " " << k;
+        }
+      }
+    }
   }
 }
 

@@ -6,10 +6,14 @@
 
 namespace {
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // The text of a string with storage, for rewriting in place (unlike At, it never grows the block).
-char* TextOf(DString& s) { return const_cast<char*>(s.Text()); }
+char* TextOf(DString& s) {
+  return const_cast<char*>(s.Text());
+}
 
 }  // namespace
 
@@ -48,7 +52,7 @@ int32_t EncodeUtf8Char(uint32_t codePoint, char out[3]) {
   return 3;
 }
 
-int32_t MapUtf8InPlace(DString& s, int32_t start, uint32_t (*map)(uint32_t)) {
+int32_t MapUtf8InPlace(DString& s, int32_t start, std::optional<uint32_t> (*map)(const Utf8Char&)) {
   int32_t length = s.Length();
   if (start < 0 || start >= length) return 0;
   char* text = TextOf(s);
@@ -57,8 +61,8 @@ int32_t MapUtf8InPlace(DString& s, int32_t start, uint32_t (*map)(uint32_t)) {
   int32_t changed = 0;
   while (read < length) {
     Utf8Char c = DecodeUtf8Char(text + read, length - read);
-    uint32_t mapped = map(c.codePoint);
-    if (mapped == c.codePoint) {
+    std::optional<uint32_t> mapped = map(c);
+    if (!mapped) {
       if (write != read) std::memmove(text + write, text + read, static_cast<size_t>(c.length));
       read += c.length;
       write += c.length;
@@ -66,7 +70,7 @@ int32_t MapUtf8InPlace(DString& s, int32_t start, uint32_t (*map)(uint32_t)) {
     }
     ++changed;
     char bytes[3];
-    int32_t size = EncodeUtf8Char(mapped, bytes);
+    int32_t size = EncodeUtf8Char(*mapped, bytes);
     if (write + size > read + c.length) {
       // Widening past the gap earlier narrowings left: close the gap, then open room for the
       // new bytes by moving the rest of the text (its NUL included) up.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "strings/dstring.h"
 
@@ -19,6 +20,6 @@ Utf8Char DecodeUtf8Char(const char* p, int32_t available);
 // The UTF-8 bytes of a code point below U+10000 into `out`; returns their number (1..3).
 int32_t EncodeUtf8Char(uint32_t codePoint, char out[3]);
 
-// From byte `start` on, replaces every character whose `map` differs by the mapped one; returns
-// how many characters changed.
-int32_t MapUtf8InPlace(DString& s, int32_t start, uint32_t (*map)(uint32_t));
+// From byte `start` on, replaces every character for which `map` gives a code point by that code
+// point's encoding (nullopt keeps the character's bytes as they are); returns how many changed.
+int32_t MapUtf8InPlace(DString& s, int32_t start, std::optional<uint32_t> (*map)(const Utf8Char&));

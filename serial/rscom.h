@@ -6,7 +6,8 @@
 //
 // The virtual port (kVirtualPort) has no device: its reads take the text other parts of the
 // program put with PutVirtualInput. The channel takes no lock of its own: one thread uses a
-// channel at a time, except that Purge and Close may wake a read or write blocked on another.
+// channel at a time, except that another thread may call Purge to end a read or write blocked
+// on the port (it then fails as a failed read or write does).
 #pragma once
 
 #include <cstdint>

@@ -196,6 +196,7 @@ class DString {
   void ExtractAll(DString& out);
   // `out` takes the first byte (NUL when empty); the whole string becomes empty.
   void ExtractChar(char& out);
+
   // ---- Comparison and search (dstring_compare.cc) ----
   // Results are -1, 0 or 1; bytes compare unsigned. How empty sides order is fixed per operation
   // and is not a sort order (an empty string can come out "after" a non-empty text).
@@ -432,8 +433,8 @@ double ParseDouble(const char* text, bool allowComma);
 bool IsDigitChar(char c);
 // The C-locale upper case of `c` is '0'..'9' or 'A'..'F'.
 bool IsHexDigit(char c);
-// '0'..'9' give 0..9, any other byte its upper-case code minus 55, kept to 8 bits.
+// The digit value and the digit loop of HexValue (defined beside it, in dstring.cc): '0'..'9' give
+// 0..9, any other byte its upper-case code minus 55, kept to 8 bits; HexToInt shifts the values of
+// the first `n` bytes in from the right (32 bits kept).
 int32_t HexCharValue(char c);
-// (dstring.cc) The first `n` bytes read as hexadecimal digits by HexCharValue, each shifted in from the right
-// (32 bits kept).
 int32_t HexToInt(const char* chars, int32_t n);

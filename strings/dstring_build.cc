@@ -77,7 +77,9 @@ void DString::AssignN(const char* text, int32_t n) {
   std::memset(data_ + length, 0, count - length + 1);
 }
 
-DString& DString::AppendChar(unsigned char c) { return AppendChar(static_cast<char>(c)); }
+DString& DString::AppendChar(unsigned char c) {
+  return AppendChar(static_cast<char>(c));
+}
 
 void DString::AppendString(const DString& other) {
   if (!other.HasStorage()) return;
@@ -85,7 +87,9 @@ void DString::AppendString(const DString& other) {
   AppendBytes(other.Text(), other.Length());
 }
 
-void DString::AppendTextOf(const DString& other) { AppendText(other.Text()); }
+void DString::AppendTextOf(const DString& other) {
+  AppendText(other.Text());
+}
 
 DString DString::Concat(const DString& other) const {
   DString result(*this);
@@ -146,4 +150,6 @@ void FillBytes(void* buffer, int32_t n, uint8_t value) {
   if (n > 0) std::memset(buffer, value, static_cast<size_t>(n));
 }
 
-void ZeroBytes(void* buffer, int32_t n) { FillBytes(buffer, n, 0); }
+void ZeroBytes(void* buffer, int32_t n) {
+  FillBytes(buffer, n, 0);
+}

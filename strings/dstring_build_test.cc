@@ -33,7 +33,8 @@ TEST(DStringBuild, ConcatCopiesThisStringAndItsTag) {
 TEST(DStringBuild, PadToMultipleCountsTheTextItsNulAndThePad) {
   struct Case {
     int length, blockSize, result;
-  } cases[] = {{3, 16, 16}, {15, 16, 16}, {16, 16, 32}, {0, 16, 16}, {7, 8, 8}, {3, 0, 4}, {3, -8, 4}};
+  } cases[] = {{3, 16, 16}, {15, 16, 16}, {16, 16, 32}, {0, 16, 16},
+               {7, 8, 8},   {3, 0, 4},    {3, -8, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + "/" + std::to_string(c.blockSize));
     DString s;
@@ -104,7 +105,8 @@ TEST(DStringBuild, FillAssignAndAppendVariants) {
   FillBytes(buffer, 3, 0xAB);
   ZeroBytes(buffer + 3, 2);
   FillBytes(buffer, -1, 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6), std::string("\xAB\xAB\xAB\0\0\x06", 6));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6),
+            std::string("\xAB\xAB\xAB\0\0\x06", 6));
 }
 
 TEST(DStringBuild, Utf16TextIsConvertedIntoTheStringsOwnCodePage) {
@@ -200,7 +202,7 @@ struct Model {
   int64_t Length() const { return static_cast<int64_t>(text.size()); }
 };
 
-TEST(DStringBuild, RandomSequencesMatchAStdStringModel) {
+TEST(DStringBuild, RandomAssignAppendInsertSequencesMatchAStdStringModel) {
   std::mt19937 random(20261222);
   constexpr int kStrings = 4;
   DString strings[kStrings];
@@ -219,7 +221,7 @@ TEST(DStringBuild, RandomSequencesMatchAStdStringModel) {
     const DString& o = strings[source];
     const Model om = models[source];
     std::string text = randomText();
-    int op = static_cast<int>(random() % 11);
+    int op = static_cast<int>(random() % 12);
     SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
     switch (op) {
       case 0:
@@ -234,7 +236,9 @@ TEST(DStringBuild, RandomSequencesMatchAStdStringModel) {
         break;
       case 2: {
         // A text from inside a string (possibly the target).
-        int32_t from = o.Length() == 0 ? 0 : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
+        int32_t from = o.Length() == 0
+                           ? 0
+                           : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
         std::string piece = om.text.substr(static_cast<size_t>(from));
         s.AppendText(o.Text() + from);
         m.Reserve(m.Length() + static_cast<int64_t>(piece.size()), true);
@@ -267,8 +271,10 @@ TEST(DStringBuild, RandomSequencesMatchAStdStringModel) {
         break;
       case 7:
         s.AssignTextOf(o);
-        if (!om.Empty()) m.Reserve(om.Length() + 1, false), m.text = om.text;
-        else m.text.clear();
+        if (!om.Empty())
+          m.Reserve(om.Length() + 1, false), m.text = om.text;
+        else
+          m.text.clear();
         break;
       case 8:
         s.Assign(o);
@@ -280,11 +286,28 @@ TEST(DStringBuild, RandomSequencesMatchAStdStringModel) {
         break;
       case 9: {
         int32_t n = static_cast<int32_t>(random() % 30);
-        int32_t from = o.Length() == 0 ? 0 : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
-        std::string expected = om.text.substr(static_cast<size_t>(from)).substr(0, static_cast<size_t>(n));
+        int32_t from = o.Length() == 0
+                           ? 0
+                           : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
+        std::string expected =
+            om.text.substr(static_cast<size_t>(from)).substr(0, static_cast<size_t>(n));
         s.AssignN(o.Text() + from, n);
         m.Reserve(n, true);
         m.text = expected;
+        break;
+      }
+      case 11: {
+        // Inserting a piece of another string (often this one) anywhere, or just past the end.
+        int32_t pos = static_cast<int32_t>(random() % static_cast<uint32_t>(s.Length() + 2));
+        int32_t from = o.Length() == 0
+                           ? 0
+                           : static_cast<int32_t>(random() % static_cast<uint32_t>(o.Length()));
+        std::string piece = om.text.substr(static_cast<size_t>(from));
+        s.Insert(o.Text() + from, pos);
+        if (pos <= m.Length() && !piece.empty()) {
+          m.Reserve(m.Length() + static_cast<int64_t>(piece.size()), true);
+          m.text.insert(static_cast<size_t>(pos), piece);
+        }
         break;
       }
       case 10: {

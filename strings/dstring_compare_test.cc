@@ -200,8 +200,9 @@ TEST(DStringSearch, LongTextsAndStartsAtTheEnd) {
 }
 
 TEST(DStringSearch, WholeWordAnyOfAndParensMatchBruteForceOnEveryShortText) {
-  const std::string needles[] = {"a", "ab", "a(", ")"};
-  ForEveryText("ab _(", 6, [&](const std::string& text) {
+  const std::string needles[] = {"a", "a_", "a(", ")"};
+  int pairs = 0;
+  ForEveryText("a _()", 6, [&](const std::string& text) {
     DString s(text.c_str());
     SCOPED_TRACE("\"" + text + "\"");
     for (const std::string& needle : needles) {
@@ -248,7 +249,9 @@ TEST(DStringSearch, WholeWordAnyOfAndParensMatchBruteForceOnEveryShortText) {
     ASSERT_EQ(found, want);
     ASSERT_EQ(open, wantOpen);
     ASSERT_EQ(close, wantClose);
+    pairs += found && wantOpen >= 0 ? 1 : 0;
   });
+  EXPECT_GT(pairs, 1000);
 }
 
 TEST(DStringSearch, EdgeCases) {

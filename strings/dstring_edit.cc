@@ -55,9 +55,12 @@ int8_t DString::LastByte() const {
 }
 
 char* DString::LastBytePtr() {
-  Reserve(2, true);
   int32_t length = Length();
-  return data_ + (length == 0 ? 0 : length - 1);
+  if (length == 0) {
+    Reserve(2, true);
+    return data_;
+  }
+  return data_ + length - 1;
 }
 
 void DString::Insert(const char* text, int32_t pos) {

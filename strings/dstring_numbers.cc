@@ -14,7 +14,9 @@
 
 namespace {
 
-bool IsSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpaceByte(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 const char* SkipSpace(const char* p) {
   while (IsSpaceByte(*p)) ++p;
@@ -57,16 +59,24 @@ void AppendWholePart(DString& out, double x) {
 
 }  // namespace
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool IsDigitChar(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool IsHexDigit(char c) {
   char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   return IsDigitChar(upper) || (upper >= 'A' && upper <= 'F');
 }
 
-DString& DString::AppendInt(uint32_t value) { return AppendInt(static_cast<int32_t>(value)); }
-DString& DString::AppendInt(int16_t value) { return AppendInt(static_cast<int32_t>(value)); }
-DString& DString::AppendInt(uint8_t value) { return AppendInt(static_cast<int32_t>(value)); }
+DString& DString::AppendInt(uint32_t value) {
+  return AppendInt(static_cast<int32_t>(value));
+}
+DString& DString::AppendInt(int16_t value) {
+  return AppendInt(static_cast<int32_t>(value));
+}
+DString& DString::AppendInt(uint8_t value) {
+  return AppendInt(static_cast<int32_t>(value));
+}
 
 void DString::AssignInt(int32_t value) {
   AssignText("");
@@ -111,7 +121,9 @@ DString& DString::AppendDouble(double x) {
   return *this;
 }
 
-DString& DString::AppendFloat(float x) { return AppendDouble(static_cast<double>(x)); }
+DString& DString::AppendFloat(float x) {
+  return AppendDouble(static_cast<double>(x));
+}
 
 void DString::SetDoubleDigits(double x, int32_t digits) {
   DString text;

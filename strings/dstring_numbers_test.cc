@@ -18,10 +18,18 @@ std::string ToChars(int64_t value) {
 
 TEST(DStringNumbers, IntegersOfEveryWidthMatchToChars) {
   std::mt19937_64 random(7);
-  std::vector<int64_t> values = {0, 1, -1, 9, 10, -10, INT32_MAX, INT32_MIN,
+  std::vector<int64_t> values = {0,
+                                 1,
+                                 -1,
+                                 9,
+                                 10,
+                                 -10,
+                                 INT32_MAX,
+                                 INT32_MIN,
                                  std::numeric_limits<int64_t>::max(),
                                  std::numeric_limits<int64_t>::min()};
-  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<int64_t>(random()) >> (random() % 64));
+  for (int i = 0; i < 2000; ++i)
+    values.push_back(static_cast<int64_t>(random()) >> (random() % 64));
   for (int64_t v : values) {
     SCOPED_TRACE(v);
     DString wide("=");
@@ -52,11 +60,20 @@ TEST(DStringNumbers, DoublesShowCutDigits) {
     int16_t decimals;
     const char* text;
   } cases[] = {
-      {1.999, 2, "1.99"},   {2.675, 2, "2.67"},   {1.15, 2, "1.14"}, {3.14159, 3, "3.141"},
-      {-0.5, 1, "-0.5"},    {3.0, 0, "3"},        {3.0, -4, "3.0"},  {0.0, 3, "0.000"},
-      {-12.75, 2, "-12.75"}, {2147483647.5, 1, "2147483647.5"},
-      {5e9, 1, "5000000000.0"}, {-1e20, 0, "-100000000000000000000"},
-      {std::numeric_limits<double>::infinity(), 2, "inf"}, {-std::numeric_limits<double>::infinity(), 2, "-inf"},
+      {1.999, 2, "1.99"},
+      {2.675, 2, "2.67"},
+      {1.15, 2, "1.14"},
+      {3.14159, 3, "3.141"},
+      {-0.5, 1, "-0.5"},
+      {3.0, 0, "3"},
+      {3.0, -4, "3.0"},
+      {0.0, 3, "0.000"},
+      {-12.75, 2, "-12.75"},
+      {2147483647.5, 1, "2147483647.5"},
+      {5e9, 1, "5000000000.0"},
+      {-1e20, 0, "-100000000000000000000"},
+      {std::numeric_limits<double>::infinity(), 2, "inf"},
+      {-std::numeric_limits<double>::infinity(), 2, "-inf"},
       {std::nan(""), 2, "nan"},
   };
   for (const Case& c : cases) {
@@ -77,9 +94,14 @@ TEST(DStringNumbers, SetDoubleKeepsTenDigitsWithoutTrailingZeros) {
   struct Case {
     double x;
     const char* text;
-  } cases[] = {{0.1, "0.1"},           {100.0, "100"},   {-2.25, "-2.25"},
-               {2.0 / 3.0, "0.666666666"}, {1000000000.0, "1000000000"},
-               {3.14159265358979, "3.141592653"}, {-0.5, "-0.5"}, {0.0, "0"},
+  } cases[] = {{0.1, "0.1"},
+               {100.0, "100"},
+               {-2.25, "-2.25"},
+               {2.0 / 3.0, "0.666666666"},
+               {1000000000.0, "1000000000"},
+               {3.14159265358979, "3.141592653"},
+               {-0.5, "-0.5"},
+               {0.0, "0"},
                {12345678901.0, "12345678901"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -102,7 +124,8 @@ TEST(DStringNumbers, IntegerParsingMatchesTheCLibrary) {
   for (int i = 0; i < 5000; ++i) {
     std::string digits(1 + random() % 18, '0');
     for (char& c : digits) c = static_cast<char>('0' + random() % 10);
-    std::string text = std::string(spaces[random() % 5]) + signs[random() % 3] + digits + tails[random() % 5];
+    std::string text =
+        std::string(spaces[random() % 5]) + signs[random() % 3] + digits + tails[random() % 5];
     SCOPED_TRACE(text);
     DString s(text.c_str());
     EXPECT_EQ(s.ToInt64(), std::strtoll(text.c_str(), nullptr, 10));
@@ -164,9 +187,9 @@ TEST(DStringNumbers, ParseDoubleMatchesStrtodOnPlainDecimals) {
     bool allowComma;
     double value;
   } cases[] = {
-      {"3,25", false, 3.0},   {"3,25", true, 3.25},  {"  -1.5", false, -1.5},
-      {"\t-1.5", false, -1.5}, {"1,5.25", true, 1.5}, {"1.5,25", true, 1.5},
-      {"12abc.5", false, 12.5}, {"-.5", false, -0.5}, {"1e5", false, 1.0},
+      {"3,25", false, 3.0},     {"3,25", true, 3.25},  {"  -1.5", false, -1.5},
+      {"\t-1.5", false, -1.5},  {"1,5.25", true, 1.5}, {"1.5,25", true, 1.5},
+      {"12abc.5", false, 12.5}, {"-.5", false, -0.5},  {"1e5", false, 1.0},
       {"", false, 0.0},
   };
   for (const Case& c : cases) {

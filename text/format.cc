@@ -18,6 +18,8 @@ namespace {
 // The target is given room for the output and this many bytes more, as the device's formatter
 // gave it, with the string's usual slack.
 constexpr int64_t kReserveStep = 20;
+// The longest output: with its reserve it still fits a DString's 32-bit capacity.
+constexpr int64_t kMaxOutput = INT32_MAX - kReserveStep;
 constexpr int64_t kInlineOutput = 256;
 constexpr int32_t kPointerDigits = 2 * sizeof(void*);
 
@@ -106,9 +108,9 @@ class Output {
 
  private:
   void Grow(int64_t needed) {
-    // Beyond this no DString can hold the output.
-    if (needed > INT32_MAX - kReserveStep) CheckAllocation(nullptr, 1, INT32_MAX);
-    int64_t capacity = std::min<int64_t>(std::max(needed, 2 * capacity_), INT32_MAX);
+    if (needed > kMaxOutput) CheckAllocation(nullptr, 1, INT32_MAX);
+    // Never beyond kMaxOutput, so that every longer output comes back here.
+    int64_t capacity = std::min(std::max(needed, 2 * capacity_), kMaxOutput);
     auto size = static_cast<size_t>(capacity);
     std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
     CheckAllocation(grown.get(), 1, static_cast<int32_t>(capacity));
@@ -125,7 +127,7 @@ class Output {
   int64_t capacity_ = kInlineOutput;
 };
 
-// What one conversion specification asked for; reset at each '%'.
+// What one conversion (flags, width, precision, length, letter) asked for; reset at each '%'.
 struct Conversion {
   int32_t width = 0;
   int32_t precision = 0;
@@ -265,7 +267,7 @@ constexpr auto kPowersOfTen = [] {
 
 int32_t DecimalDigitCount(uint32_t value) {
   value |= 1;  // 0 has one digit, like 1
-  // bit width × log10(2) is the count or one more than it.
+  // The bit width times log10(2), rounded down, is the count or one less.
   int32_t guess = (static_cast<int32_t>(std::bit_width(value)) * 1233) >> 12;
   return guess + (value >= kPowersOfTen[static_cast<size_t>(guess)] ? 1 : 0);
 }

@@ -19,7 +19,8 @@
 //   p     a pointer, as 16 upper-case hexadecimal digits (the pointer width of this host)
 //   a     uint32_t v as the two bytes 'A' + v / 26 and 'A' + v % 26 ("AA" for 0, "BB" for 27)
 //   %     a '%'
-// 'h' narrows the value to 16 bits before its sign is looked at; 'l' and 'll' change nothing.
+// 'h' narrows the value to 16 bits before its sign is looked at (%a takes the whole value); 'l'
+// and 'll' change nothing.
 // As the device wrote them: the '0' flag also pads a number that has a precision ("%05.3d" of 7
 // gives "00007"); %5% pads its '%'; an unknown conversion is written as its letter alone, without
 // any padding ("%-8y" gives "y"); a format ending inside a conversion ends there. A width or

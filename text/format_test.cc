@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,7 +205,7 @@ std::string Reference(const std::string& format, T value) {
 }
 #pragma GCC diagnostic pop
 
-struct Spec {
+struct Conversion {
   std::string flags;
   std::string width;
   std::string precision;
@@ -220,15 +221,15 @@ struct Spec {
 };
 
 template <class T>
-std::string Expected(const Spec& spec, T value) {
-  bool number = spec.letter != 'c' && spec.letter != 's';
-  bool zeroFlag = spec.flags.find('0') != std::string::npos;
-  bool left = spec.flags.find('-') != std::string::npos;
-  if (number && zeroFlag && !left && !spec.precision.empty()) {
-    int width = spec.width.empty() ? 0 : std::stoi(spec.width);
-    return ZerosAfterSign(Reference(spec.Text(false, false), value), width, spec.letter);
+std::string Expected(const Conversion& conversion, T value) {
+  bool number = conversion.letter != 'c' && conversion.letter != 's';
+  bool zeroFlag = conversion.flags.find('0') != std::string::npos;
+  bool left = conversion.flags.find('-') != std::string::npos;
+  if (number && zeroFlag && !left && !conversion.precision.empty()) {
+    int width = conversion.width.empty() ? 0 : std::stoi(conversion.width);
+    return ZerosAfterSign(Reference(conversion.Text(false, false), value), width, conversion.letter);
   }
-  return Reference(spec.Text(), value);
+  return Reference(conversion.Text(), value);
 }
 
 std::vector<std::string> FlagSets() {
@@ -245,10 +246,26 @@ std::vector<std::string> FlagSets() {
 }
 
 template <class T>
-void ExpectSameAsReference(const Spec& spec, T value, T reference, int& checked) {
-  std::string got = Formatted(spec.Text().c_str(), value);
-  ASSERT_EQ(got, Expected(spec, reference)) << spec.Text();
+void ExpectSameAsReference(const Conversion& conversion, T value, T reference, int& checked) {
+  std::string got = Formatted(conversion.Text().c_str(), value);
+  ASSERT_EQ(got, Expected(conversion, reference)) << conversion.Text();
   ++checked;
+}
+
+TEST(FormatDifferential, DigitsMatchSnprintfAroundEveryPowerOfTheBaseAndOnRandomValues) {
+  std::vector<uint32_t> values = {0, UINT32_MAX};
+  for (uint64_t base : {8u, 10u, 16u}) {
+    for (uint64_t power = 1; power <= UINT32_MAX; power *= base) {
+      for (uint64_t v : {power - 1, power, power + 1}) values.push_back(static_cast<uint32_t>(v));
+    }
+  }
+  std::mt19937 random(5);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<uint32_t>(random()) >> (i % 32));
+  for (uint32_t value : values) {
+    for (const char* format : {"%u", "%d", "%o", "%x", "%X", "%+d", "%#o", "%#X"}) {
+      ASSERT_EQ(Formatted(format, value), Reference(format, value)) << format << " " << value;
+    }
+  }
 }
 
 TEST(FormatDifferential, MatchesSnprintfOverFlagsWidthsPrecisionsAndBoundaries) {
@@ -264,13 +281,13 @@ TEST(FormatDifferential, MatchesSnprintfOverFlagsWidthsPrecisionsAndBoundaries) 
       for (const std::string& precision : precisions) {
         for (char letter : std::string("diuoxX")) {
           for (const char* modifier : {"", "h"}) {
-            Spec spec{flags, width, precision, modifier, letter};
-            for (int32_t value : numbers) ExpectSameAsReference(spec, value, value, checked);
+            Conversion conversion{flags, width, precision, modifier, letter};
+            for (int32_t value : numbers) ExpectSameAsReference(conversion, value, value, checked);
           }
         }
-        Spec character{flags, width, precision, "", 'c'};
+        Conversion character{flags, width, precision, "", 'c'};
         for (int32_t value : characters) ExpectSameAsReference(character, value, value, checked);
-        Spec text{flags, width, precision, "", 's'};
+        Conversion text{flags, width, precision, "", 's'};
         for (const char* value : texts) {
           ExpectSameAsReference(text, value, value == nullptr ? "" : value, checked);
         }

@@ -19,9 +19,10 @@ TEST(StringList, JoinPutsTheSeparatorBetweenNonEmptyResults) {
     const char* separator;
     const char* joined;
   } cases[] = {
-      {{"a", "b", "c"}, "", "a,b,c"},   {{"a", "b", "c"}, " | ", "a | b | c"},
-      {{}, "", ""},                     {{"", "x"}, ",", "x"},
-      {{"", "", "x", "", "y"}, ";", "x;;y"},  // empty strings after the first one still separate
+      {{"a", "b", "c"}, "", "a,b,c"}, {{"a", "b", "c"}, " | ", "a | b | c"}, {{}, "", ""},
+      {{"", "x"}, ",", "x"},          {{"", "", "x", "", "y"}, ";", "x;;y"},  // empty strings after
+                                                                              // the first one still
+                                                                              // separate
       {{"a"}, nullptr, "a"},
   };
   for (const Case& c : cases) {
@@ -75,6 +76,7 @@ TEST(StringList, MisuseEndsInTheContainersReports) {
   EXPECT_EQ(reportOf([&] { list.At(1); }).rfind("QKDerr:7-", 0), 0u);
   list.Grow(1);
   EXPECT_EQ(reportOf([&] { list.At(1); }).rfind("QKDerr:8-", 0), 0u);
+  EXPECT_EQ(reportOf([&] { list.AddNew(5); }).rfind("QKDerr:13-", 0), 0u);
   DStringList fixed(1, 0, true);
   fixed.AddNew(-1);
   EXPECT_EQ(reportOf([&] { fixed.AddNew(-1); }).rfind("QKDerr:6-", 0), 0u);

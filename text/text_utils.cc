@@ -21,7 +21,9 @@ int32_t CutAtChar(DString& s, char c) {
   return index;
 }
 
-bool NotEquals(const DString& s, const char* text) { return !s.Equals(text); }
+bool NotEquals(const DString& s, const char* text) {
+  return !s.Equals(text);
+}
 
 DString CharAt(const DString& s, int32_t index) {
   int32_t length = s.Length();
@@ -44,9 +46,8 @@ DString FieldValueUntil(const DString& text, const char* key, const char* termin
   // text or follow a separator, so that "a=" does not match inside "ba=".
   bool bounded = std::strncmp(key, terminator, separatorLength) == 0;
   auto followsSeparator = [&](const char* at) {
-    return at == haystack ||
-           (static_cast<size_t>(at - haystack) >= separatorLength &&
-            std::strncmp(at - separatorLength, terminator, separatorLength) == 0);
+    return at == haystack || (static_cast<size_t>(at - haystack) >= separatorLength &&
+                              std::strncmp(at - separatorLength, terminator, separatorLength) == 0);
   };
   const char* found = std::strstr(haystack, key);
   while (found != nullptr && !bounded && !followsSeparator(found)) {

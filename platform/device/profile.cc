@@ -61,29 +61,15 @@ constexpr std::string_view kDisplayPowerNames[] = {"on", "standby", "suspend", "
 using Parser = std::string (*)(DeviceState&, std::string_view);
 using Writer = std::string (*)(const DeviceState&);
 
-// serial.comN = the host device that COMN: opens; the default path is not stored, so the
-// written form reads back to the same state.
-std::string DefaultSerialPath(uint32_t comNumber) {
-  return "/dev/ttyS" + std::to_string(comNumber - 1);
-}
-
+// serial.comN = the host device that COMN: opens. The mapping is the host's, so it stays with each
+// process and is not part of a shared device state.
 template <uint32_t kComNumber>
 std::string ParseSerialPort(DeviceState& s, std::string_view v) {
   if (v.empty() || v.front() != '/' || v.find('\0') != std::string_view::npos) {
     return "expected an absolute device path";
   }
-  if (v == DefaultSerialPath(kComNumber)) {
-    s.serialPorts.erase(kComNumber);
-  } else {
-    s.serialPorts[kComNumber] = std::string(v);
-  }
+  s.serialPorts[kComNumber] = std::string(v);
   return {};
-}
-
-template <uint32_t kComNumber>
-std::string WriteSerialPort(const DeviceState& s) {
-  auto found = s.serialPorts.find(kComNumber);
-  return found == s.serialPorts.end() ? DefaultSerialPath(kComNumber) : found->second;
 }
 
 struct Key {
@@ -212,15 +198,15 @@ constexpr Key kKeys[] = {
      [](const DeviceState& s) {
        return HostBackedText(s.registryIdentDesc, s.registryIdentDesc.value);
      }},
-    {"serial.com1", ParseSerialPort<1>, WriteSerialPort<1>},
-    {"serial.com2", ParseSerialPort<2>, WriteSerialPort<2>},
-    {"serial.com3", ParseSerialPort<3>, WriteSerialPort<3>},
-    {"serial.com4", ParseSerialPort<4>, WriteSerialPort<4>},
-    {"serial.com5", ParseSerialPort<5>, WriteSerialPort<5>},
-    {"serial.com6", ParseSerialPort<6>, WriteSerialPort<6>},
-    {"serial.com7", ParseSerialPort<7>, WriteSerialPort<7>},
-    {"serial.com8", ParseSerialPort<8>, WriteSerialPort<8>},
-    {"serial.com9", ParseSerialPort<9>, WriteSerialPort<9>},
+    {"serial.com1", ParseSerialPort<1>, nullptr},
+    {"serial.com2", ParseSerialPort<2>, nullptr},
+    {"serial.com3", ParseSerialPort<3>, nullptr},
+    {"serial.com4", ParseSerialPort<4>, nullptr},
+    {"serial.com5", ParseSerialPort<5>, nullptr},
+    {"serial.com6", ParseSerialPort<6>, nullptr},
+    {"serial.com7", ParseSerialPort<7>, nullptr},
+    {"serial.com8", ParseSerialPort<8>, nullptr},
+    {"serial.com9", ParseSerialPort<9>, nullptr},
     {kStateFileKey,
      [](DeviceState& s, std::string_view v) -> std::string {
        if (v.empty()) return "expected a file path";

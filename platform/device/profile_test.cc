@@ -142,15 +142,14 @@ TEST(DeviceProfile, AnUnreadableFileIsOneProblem) {
 
 namespace {
 
-TEST(DeviceProfile, SerialPortsMapToDevicePathsAndReadBack) {
+TEST(DeviceProfile, SerialPortsMapToDevicePathsOfThisProcess) {
   auto result = ParseProfile("serial.com1 = /dev/ttyUSB0\nserial.com9 = /dev/ttyS8\n", "p");
   EXPECT_TRUE(result.problems.empty());
-  EXPECT_EQ(result.state.serialPorts, (std::map<uint32_t, std::string>{{1, "/dev/ttyUSB0"}}));
-  std::string written;
+  EXPECT_EQ(result.state.serialPorts,
+            (std::map<uint32_t, std::string>{{1, "/dev/ttyUSB0"}, {9, "/dev/ttyS8"}}));
   for (const sim::Setting& setting : sim::Settings(result.state)) {
-    if (setting.key.starts_with("serial.")) written += std::string(setting.key) + "=" + setting.value + ";";
+    EXPECT_FALSE(setting.key.starts_with("serial.")) << "not part of a shared device state";
   }
-  EXPECT_EQ(written.substr(0, 40), "serial.com1=/dev/ttyUSB0;serial.com2=/de");
   EXPECT_EQ(ParseProfile("serial.com2 = ttyUSB1\n", "p").problems.front(),
             "p:1: bad value 'ttyUSB1' for serial.com2: expected an absolute device path");
 }

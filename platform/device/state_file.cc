@@ -131,6 +131,7 @@ void StateFile::Acquire(DeviceState& state) {
   }
   shared.stateFile = state.stateFile;
   shared.usbDeviceOpen = state.usbDeviceOpen;
+  shared.serialPorts = state.serialPorts;  // the host's port mapping is this process's own
   state = std::move(shared);
   loaded_ = FormatStateFile(state);
   writable_ = true;

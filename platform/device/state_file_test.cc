@@ -224,3 +224,25 @@ TEST_F(SharedDevice, AProfileWithAStateFileSharesTheDeviceThroughIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each process opens the ports its own profile (or test) maps; the mapping is not shared.
+TEST(StateFile, EachUserKeepsItsOwnSerialPortMapping) {
+  TempDir dir;
+  std::string path = dir.File("state");
+  StateFile first(path, DeviceState{});
+  StateFile second(path, DeviceState{});
+  DeviceState mine;
+  mine.serialPorts[99] = "/dev/pts/7";
+  first.Acquire(mine);
+  first.Release(mine);
+  EXPECT_EQ(mine.serialPorts.at(99), "/dev/pts/7");
+  DeviceState theirs;
+  theirs.serialPorts[1] = "/dev/ttyUSB0";
+  second.Acquire(theirs);
+  second.Release(theirs);
+  EXPECT_EQ(theirs.serialPorts, (std::map<uint32_t, std::string>{{1, "/dev/ttyUSB0"}}));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/ce/last_error.h"
+#include "platform/device/control.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/gps_replay.h"
@@ -20,19 +21,27 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "gps [PORT] [--baud N] [--seconds N] | gps --replay FILE [--rate BYTES_PER_S]";
+    "gps [PORT|DEVICE] [--baud N] [--seconds N] | gps --replay FILE [--rate BYTES_PER_S]";
 
 struct GpsOptions {
   std::string portName;
   int32_t port = 0;  // COM1
+  std::string device = "COM1";
   long long baud = 9600;
   long long seconds = 10;
   long long rate = 0;
   std::string replay;
 };
 
-// "COM3", "COM3:" or "3" -> port 2 (COM1 is port 0).
+// "COM3", "COM3:" or "3" -> port 2 (COM1 is port 0); a device path is mapped to a COM number of
+// halctl's own.
 bool ParsePort(std::string_view text, int32_t& port) {
+  if (text.starts_with("/")) {
+    std::string path(text);
+    sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = path; });
+    port = static_cast<int32_t>(kToolComNumber) - 1;
+    return true;
+  }
   if (text.size() > 3 && (text.substr(0, 3) == "COM" || text.substr(0, 3) == "com")) {
     text.remove_prefix(3);
   }
@@ -101,7 +110,7 @@ int Replay(const GpsOptions& options, const Output& out) {
 int Listen(const GpsOptions& options, const Output& out) {
   TRscombase channel;
   if (!channel.Open(options.port, static_cast<uint32_t>(options.baud), false)) {
-    std::cerr << "halctl: gps: cannot open COM" << options.port + 1 << " at " << options.baud
+    std::cerr << "halctl: gps: cannot open " << options.device << " at " << options.baud
               << " baud (lasterror= " << ce::GetLastError() << ")\n";
     return kExitDeviceFailure;
   }
@@ -118,7 +127,8 @@ int Listen(const GpsOptions& options, const Output& out) {
 
 CommandRun Gps(CLI::App& command) {
   auto options = std::make_shared<GpsOptions>();
-  command.add_option("PORT", options->portName, "COM1 (the default), COM3: or 3");
+  command.add_option("PORT", options->portName,
+                     "COM1 (the default), COM3: or 3, or a device path such as /dev/ttyUSB0");
   command.add_option("--baud", options->baud, "line speed (9600)")->check(CLI::Range(50, 4000000));
   command.add_option("--seconds", options->seconds, "how long to listen (10)")
       ->check(CLI::Range(1, 86400));
@@ -130,6 +140,11 @@ CommandRun Gps(CLI::App& command) {
         (!options->replay.empty() || !ParsePort(options->portName, options->port))) {
       return Usage(kUsage);
     }
+    if (!options->portName.empty()) {
+      options->device = options->portName.starts_with("/")
+                            ? options->portName
+                            : "COM" + std::to_string(options->port + 1);
+    }
     return options->replay.empty() ? Listen(*options, out) : Replay(*options, out);
   };
 }
@@ -139,6 +154,7 @@ CommandRun Gps(CLI::App& command) {
 std::vector<Command> GpsCommands() {
   return {{"gps", kUsage, "a GPS receiver's sentences and frames with their checksum verdicts",
            "halctl gps COM1 --baud 4800 --seconds 30\n"
+           "halctl gps /dev/ttyUSB0 --json\n"
            "halctl gps --replay capture.log --rate 960 --json",
            Gps}};
 }

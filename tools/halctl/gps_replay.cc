@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kReplayComNumber = 99;
 constexpr uint32_t kReplayBaudRate = 115200;
 constexpr int32_t kReadTimeoutMs = 100;
 constexpr int32_t kReadPiece = 4096;
@@ -83,12 +82,12 @@ bool ReplayThroughPty(std::string_view bytes, uint32_t bytesPerSecond,
     return false;
   }
   std::string slavePath = slave;
-  sim::Update([&](sim::DeviceState& state) { state.serialPorts[kReplayComNumber] = slavePath; });
+  sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = slavePath; });
   bool ok = false;
   {
     TRscombase channel;
     try {
-      channel.Open(static_cast<int32_t>(kReplayComNumber) - 1, kReplayBaudRate, true);
+      channel.Open(static_cast<int32_t>(kToolComNumber) - 1, kReplayBaudRate, true);
     } catch (const TXErrorRScom& failure) {
       error = "cannot open " + slavePath + ": " + Describe(failure);
       close(master);

@@ -9,6 +9,10 @@
 
 #include "serial/rscom.h"
 
+// The COM number halctl maps its own devices to: a replay's pseudo-terminal, or a device path
+// given on the command line.
+inline constexpr uint32_t kToolComNumber = 99;
+
 using ReceivedBytes = std::function<void(std::string_view bytes)>;
 
 // Reads the open channel, handing each piece that arrives to `received`, until `more()` answers
@@ -18,7 +22,7 @@ bool ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& 
                  const ReceivedBytes& received, std::string& error);
 
 // Plays `bytes` into the master side of a new pseudo-terminal pair at `bytesPerSecond` (0: as
-// fast as the line takes them), while a channel on its slave side, mapped as COM99 of the
+// fast as the line takes them), while a channel on its slave side, mapped as kToolComNumber of the
 // simulated device, reads them back into `received`. False with the reason in `error` when the
 // pair or the channel cannot be set up or a read fails.
 bool ReplayThroughPty(std::string_view bytes, uint32_t bytesPerSecond,
