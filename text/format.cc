@@ -36,21 +36,27 @@ constexpr char kUpperHex[] = "0123456789ABCDEF";
 
 // Fields and runs are mostly a few bytes long: they are moved with two overlapping fixed-size
 // moves, which the compiler turns into plain loads and stores, rather than a call into the C
-// library.
+// library. (A byte loop would not do: the compiler turns it back into that call.)
 [[gnu::always_inline]] inline void Copy(char* at, const char* from, int64_t n) {
   auto size = static_cast<size_t>(n);
   if (size >= 8) {
-    if (size > 16) {
+    if (size > 32) {
       std::memcpy(at, from, size);
-      return;
+    } else if (size > 16) {
+      std::memcpy(at, from, 16);
+      std::memcpy(at + size - 16, from + size - 16, 16);
+    } else {
+      std::memcpy(at, from, 8);
+      std::memcpy(at + size - 8, from + size - 8, 8);
     }
-    std::memcpy(at, from, 8);
-    std::memcpy(at + size - 8, from + size - 8, 8);
   } else if (size >= 4) {
     std::memcpy(at, from, 4);
     std::memcpy(at + size - 4, from + size - 4, 4);
-  } else {
-    for (size_t i = 0; i < size; ++i) at[i] = from[i];
+  } else if (size > 0) {
+    // One to three bytes: the first, the middle and the last cover them.
+    at[0] = from[0];
+    at[size / 2] = from[size / 2];
+    at[size - 1] = from[size - 1];
   }
 }
 
@@ -66,8 +72,10 @@ constexpr char kUpperHex[] = "0123456789ABCDEF";
   } else if (size >= 4) {
     std::memset(at, c, 4);
     std::memset(at + size - 4, c, 4);
-  } else {
-    for (size_t i = 0; i < size; ++i) at[i] = c;
+  } else if (size > 0) {
+    at[0] = c;
+    at[size / 2] = c;
+    at[size - 1] = c;
   }
 }
 
