@@ -156,7 +156,9 @@ struct Field {
   int64_t length = 0;          // of the text, or of the number's head and digits
   int64_t insertion = 0;       // length of the head
   int64_t zeros = 0;
-  char head[2] = {};
+  // The head's bytes, as named fields: an indexed array would keep the field out of registers.
+  char headFirst = '\0';
+  char headSecond = '\0';
   char letter = '\0';
   int32_t digits = 0;
   uint64_t magnitude = 0;
@@ -337,12 +339,15 @@ template <class Arguments>
   field.letter = letter;
   field.magnitude = magnitude;
   if (letter == 'd' && sign < 0) {
-    field.head[field.insertion++] = '-';
+    field.headFirst = '-';
+    field.insertion = 1;
   } else if (letter == 'd' && conversion.forceSign) {
-    field.head[field.insertion++] = conversion.spaceForPositive ? ' ' : '+';
+    field.headFirst = conversion.spaceForPositive ? ' ' : '+';
+    field.insertion = 1;
   } else if ((letter == 'x' || letter == 'X') && conversion.alternate && sign != 0) {
-    field.head[field.insertion++] = '0';
-    field.head[field.insertion++] = letter;
+    field.headFirst = '0';
+    field.headSecond = letter;
+    field.insertion = 2;
   }
   if (!conversion.precisionGiven) conversion.precision = 1;
 
@@ -432,7 +437,9 @@ template <class Arguments>
   if (field.text != nullptr) {
     Copy(at, field.text, field.length);
   } else {
-    for (int64_t i = 0; i < field.insertion; ++i) *at++ = field.head[i];
+    if (field.insertion > 0) at[0] = field.headFirst;
+    if (field.insertion > 1) at[1] = field.headSecond;
+    at += field.insertion;
     Fill(at, '0', field.zeros);
     at += field.zeros;
     WriteDigits(field, at);
