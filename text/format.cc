@@ -314,8 +314,8 @@ void WriteBinaryBase(uint64_t value, int shift, const char* alphabet, int32_t co
 // Lays out the numeric argument of d o u x X p a. Its digits are written later, straight into
 // the output (reading freshly written bytes back would stall the stores).
 template <class Arguments>
-[[gnu::always_inline]] inline Field ConvertNumber(Arguments& arguments, Conversion& conversion) {
-  char letter = conversion.letter;
+[[gnu::always_inline]] inline Field ConvertNumber(Arguments& arguments, Conversion& conversion,
+                                                  char letter) {
   uint64_t magnitude = 0;
   int sign = 0;
   if (letter == 'p') {
@@ -455,12 +455,12 @@ Field OneByte(const char* byte) {
   return field;
 }
 
-// Fetches the argument of one conversion and lays it out. `byte` holds the conversion's letter
-// and receives the byte of a %c; the field may point to it. (The field is built in place: copying
-// it after its bytes were just stored would stall.)
+// Fetches the argument of a conversion other than a number and lays it out. `byte` holds the
+// conversion's letter and receives the byte of a %c; the field may point to it. (The field is
+// built in place: copying it after its bytes were just stored would stall.)
 template <class Arguments>
-[[gnu::always_inline]] inline Field Convert(Arguments& arguments, Conversion& conversion,
-                                            char& byte) {
+[[gnu::always_inline]] inline Field ConvertOther(Arguments& arguments, Conversion& conversion,
+                                                 char& byte) {
   switch (conversion.letter) {
     case 's':
     case '%':
@@ -475,20 +475,37 @@ template <class Arguments>
         return field;
       }
       return OneByte(&byte);
-    case 'd':
-    case 'o':
-    case 'u':
-    case 'x':
-    case 'X':
-    case 'p':
-    case 'a':
-      return ConvertNumber(arguments, conversion);
     default:
       // An unknown conversion is its letter alone; the end of the format is nothing.
       conversion.zeroPad = false;
       conversion.left = true;
       conversion.width = 0;
       return OneByte(&byte);
+  }
+}
+
+// Fetches the argument of one conversion, lays it out and writes it. A number is laid out and
+// written with its letter known, so that the tests of the letter fold away.
+template <class Arguments>
+[[gnu::always_inline]] inline void Put(Output& output, Arguments& arguments,
+                                       Conversion& conversion, char& byte) {
+  switch (conversion.letter) {
+    case 'd':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'd'));
+    case 'u':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'u'));
+    case 'o':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'o'));
+    case 'x':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'x'));
+    case 'X':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'X'));
+    case 'p':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'p'));
+    case 'a':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'a'));
+    default:
+      return Emit(output, conversion, ConvertOther(arguments, conversion, byte));
   }
 }
 
@@ -510,7 +527,7 @@ int32_t FormatWith(DString& target, const char* format, Arguments& arguments) {
     ParseSpecification(p, arguments, conversion);
     char byte = conversion.letter;
     if (*p != '\0') ++p;
-    Emit(output, conversion, Convert(arguments, conversion, byte));
+    Put(output, arguments, conversion, byte);
   }
   return output.MoveInto(target);
 }
