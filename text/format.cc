@@ -244,25 +244,6 @@ template <class Arguments>
     if (*p == 'l') ++p;
   }
   conversion.letter = *p;
-  switch (conversion.letter) {
-    case 'i':
-      conversion.letter = 'd';
-      break;
-    case 'D':
-      conversion.letter = 'd';
-      conversion.modifier = 'l';
-      break;
-    case 'U':
-      conversion.letter = 'u';
-      conversion.modifier = 'l';
-      break;
-    case 'O':
-      conversion.letter = 'o';
-      conversion.modifier = 'l';
-      break;
-    default:
-      break;
-  }
 }
 
 constexpr auto kPowersOfTen = [] {
@@ -489,12 +470,19 @@ template <class Arguments>
 template <class Arguments>
 [[gnu::always_inline]] inline void Put(Output& output, Arguments& arguments,
                                        Conversion& conversion, char& byte) {
-  switch (conversion.letter) {
+  // i is d; D, U and O are ld, lu and lo, whatever length modifier came before them.
+  char letter = conversion.letter;
+  if (letter == 'D' || letter == 'U' || letter == 'O') conversion.modifier = 'l';
+  switch (letter) {
     case 'd':
+    case 'i':
+    case 'D':
       return Emit(output, conversion, ConvertNumber(arguments, conversion, 'd'));
     case 'u':
+    case 'U':
       return Emit(output, conversion, ConvertNumber(arguments, conversion, 'u'));
     case 'o':
+    case 'O':
       return Emit(output, conversion, ConvertNumber(arguments, conversion, 'o'));
     case 'x':
       return Emit(output, conversion, ConvertNumber(arguments, conversion, 'x'));
