@@ -96,28 +96,30 @@ void Encode(const char16_t* source, int32_t length, int32_t limit, uint8_t* out,
             EncodeState& state) {
   int64_t position = state.position;
   int32_t i = state.i;
-  int32_t asciiStreak = 0;
   while (i < limit) {
     char16_t unit = source[i];
     if (unit < 0x80) {
-      if (Fits<kRoom>(position, 1, capacity)) out[position] = static_cast<uint8_t>(unit);
-      position += 1;
       if constexpr (kRoom == Room::kAmple) {
-        // After eight ASCII units in a row, the run goes on eight units at a time. Mixed text
-        // seldom gets there, so it pays next to nothing for the look.
-        if (++asciiStreak == 8) {
-          asciiStreak = 0;
-          while (AsciiRun(source + i + 1, limit - i - 1)) {
-            for (int k = 0; k < 8; ++k) out[position + k] = static_cast<uint8_t>(source[i + 1 + k]);
+        // A run of ASCII is copied in a loop of its own, eight units at a time once it has
+        // lasted eight; mixed text, whose runs are short, pays next to nothing for the look.
+        int32_t start = i;
+        do {
+          out[position++] = static_cast<uint8_t>(source[i++]);
+        } while (i < limit && source[i] < 0x80 && i - start < 8);
+        if (i - start == 8) {
+          while (AsciiRun(source + i, limit - i)) {
+            for (int k = 0; k < 8; ++k) out[position + k] = static_cast<uint8_t>(source[i + k]);
             position += 8;
             i += 8;
           }
         }
+        continue;
       }
+      if (Fits<kRoom>(position, 1, capacity)) out[position] = static_cast<uint8_t>(unit);
+      position += 1;
       ++i;
       continue;
     }
-    asciiStreak = 0;
     if (unit < 0x800) {
       if (Fits<kRoom>(position, 2, capacity)) {
         out[position] = static_cast<uint8_t>(0xC0 | unit >> 6);
@@ -167,31 +169,33 @@ void Decode(const uint8_t* in, int32_t length, int32_t limit, char16_t* destinat
   int32_t i = state.i;
   int64_t out = state.out;
   int64_t written = state.written;
-  int32_t asciiStreak = 0;
   while (i < limit) {
     uint8_t lead = in[i];
     if (lead < 0x80) {
-      if (Fits<kRoom>(out, 1, capacity)) {
-        destination[out] = lead;
-        if constexpr (kRoom == Room::kChecked) written = out + 1;
-      }
-      ++out;
-      ++i;
       if constexpr (kRoom == Room::kAmple) {
-        // After eight ASCII bytes in a row, the run goes on eight bytes at a time. Mixed text
-        // seldom gets there, so it pays next to nothing for the look.
-        if (++asciiStreak == 8) {
-          asciiStreak = 0;
+        // A run of ASCII is copied in a loop of its own, eight bytes at a time once it has
+        // lasted eight; mixed text, whose runs are short, pays next to nothing for the look.
+        int32_t start = i;
+        do {
+          destination[out++] = in[i++];
+        } while (i < limit && in[i] < 0x80 && i - start < 8);
+        if (i - start == 8) {
           while (AsciiRun(in + i, limit - i)) {
             for (int k = 0; k < 8; ++k) destination[out + k] = in[i + k];
             out += 8;
             i += 8;
           }
         }
+        continue;
       }
+      if (Fits<kRoom>(out, 1, capacity)) {
+        destination[out] = lead;
+        if constexpr (kRoom == Room::kChecked) written = out + 1;
+      }
+      ++out;
+      ++i;
       continue;
     }
-    asciiStreak = 0;
     // Well-formed two- and three-byte sequences, most of non-ASCII text, decode here; anything
     // else (a four-byte character, a malformed part) goes through ReadSequence.
     auto t1 = static_cast<uint8_t>((kInterior || i + 1 < length ? in[i + 1] : 0) - 0x80);

@@ -82,6 +82,7 @@ static const char* const kWorking[] = {
     "HAL_Video_PowerOn", "HAL_Video_PowerOff",  "HAL_Video_PowerOnIfOff", "HAL_GetUSBStatus",
     "HAL_GetUSBCablePC", "HAL_GetUSBMode",      "HAL_SetUSBMode",       "HAL_DisableUSBFunction",
     "HAL_PowerShutdown", "HAL_FreeMemory",      "HAL_GetSDCID",
+    "HAL_GetOSVersion",
 };
 
 static int32_t CallFixed(const struct Fixed* f, void* symbol) {

@@ -13,6 +13,13 @@ std::string SharedDataPath(std::string_view relative);
 // The whole content of a file; fails the test when it cannot be read.
 std::string ReadFileOrFail(const std::string& path);
 
+// A shell command line run to its end: its exit code (-1 when it did not exit) and standard output.
+struct ShellRun {
+  int exitCode;
+  std::string output;
+};
+ShellRun RunShell(const std::string& commandLine);
+
 // A file with `content` that is removed when the object goes.
 class TempFile {
  public:

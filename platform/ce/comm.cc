@@ -382,6 +382,26 @@ BOOL PurgeComm(HANDLE handle, DWORD flags) {
   return kTrue;
 }
 
+namespace {
+
+// The error that ends a transfer after a wait; success when the transfer goes on.
+DWORD WaitFailure(WaitResult result) {
+  switch (result) {
+    case WaitResult::kAborted:
+      return kErrorOperationAborted;
+    case WaitResult::kHangUp:
+      return kErrorDeviceRemoved;
+    case WaitResult::kFailed:
+      return kErrorGenFailure;
+    case WaitResult::kReady:
+    case WaitResult::kTimeout:
+      break;
+  }
+  return kErrorSuccess;
+}
+
+}  // namespace
+
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, void*) {
   if (read != nullptr) *read = 0;
   auto port = BeginPortCall("ReadFile", handle, std::to_string(size));
@@ -433,17 +453,9 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, void*) {
       wait = wait < 0 ? gap : std::min(wait, gap);
     }
     if ((deadline || (interval && got > 0)) && wait <= 0) break;
-    switch (port->WaitIo(POLLIN, true, aborts, static_cast<int>(std::min<int64_t>(wait, INT32_MAX)))) {
-      case WaitResult::kReady:
-      case WaitResult::kTimeout:
-        break;
-      case WaitResult::kAborted:
-        return finish(kFalse, kErrorOperationAborted);
-      case WaitResult::kHangUp:
-        return finish(kFalse, kErrorDeviceRemoved);
-      case WaitResult::kFailed:
-        return finish(kFalse, kErrorGenFailure);
-    }
+    DWORD failure = WaitFailure(
+        port->WaitIo(POLLIN, true, aborts, static_cast<int>(std::min<int64_t>(wait, INT32_MAX))));
+    if (failure != kErrorSuccess) return finish(kFalse, failure);
   }
   return finish(kTrue, kErrorSuccess);
 }
@@ -480,17 +492,9 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* written, vo
     if (n < 0 && errno != EAGAIN) return finish(kFalse, ErrorFromErrno(errno));
     int64_t wait = deadline ? MillisecondsUntil(*deadline) : -1;
     if (deadline && wait <= 0) break;
-    switch (port->WaitIo(POLLOUT, false, aborts, static_cast<int>(std::min<int64_t>(wait, INT32_MAX)))) {
-      case WaitResult::kReady:
-      case WaitResult::kTimeout:
-        break;
-      case WaitResult::kAborted:
-        return finish(kFalse, kErrorOperationAborted);
-      case WaitResult::kHangUp:
-        return finish(kFalse, kErrorDeviceRemoved);
-      case WaitResult::kFailed:
-        return finish(kFalse, kErrorGenFailure);
-    }
+    DWORD failure = WaitFailure(
+        port->WaitIo(POLLOUT, false, aborts, static_cast<int>(std::min<int64_t>(wait, INT32_MAX))));
+    if (failure != kErrorSuccess) return finish(kFalse, failure);
   }
   return finish(kTrue, kErrorSuccess);
 }

@@ -3,25 +3,25 @@
 // other users could read it in the process list.
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "crypto/crypt_znt.h"
 #include "crypto/secure_wipe.h"
 #include "crypto/wipe_text.h"
+#include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 
 namespace {
 
-using Args = std::span<char* const>;
+constexpr std::string_view kUsage = "cipher NAME encrypt|decrypt|digest [--key-file FILE]";
 
-constexpr std::string_view kUsage =
-    "cipher NAME encrypt|decrypt|digest [--key-file FILE]   standard input through a text "
-    "cipher (ZNT7, MD5, crypt23, NSM, TwoFish)";
-
-int Usage() {
-  std::cerr << "usage: halctl " << kUsage << '\n';
-  return kExitUsage;
-}
+struct CipherOptions {
+  std::string name;
+  std::string operation;
+  std::optional<std::string> keyFile;
+};
 
 // Drops one LF from the end; the result is printed with one, so any text, a final CR included,
 // goes through a pipe of halctl commands unchanged.
@@ -31,7 +31,7 @@ void DropLineFeed(std::string& text) {
 
 // The key file's first line without its line ending; false (and why on standard error) when the
 // file cannot be read or the line holds a NUL byte, which a key text cannot carry.
-bool ReadKeyText(const char* path, std::string& key) {
+bool ReadKeyText(const std::string& path, std::string& key) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     std::cerr << "halctl: cannot read the key file " << path << '\n';
@@ -58,21 +58,21 @@ std::string ReadStandardInput() {
 }
 
 // The text is standard input without its final LF.
-int Cipher(const HalLibrary&, Args args) {
-  if (args.size() != 2 && args.size() != 4) return Usage();
-  const char* name = args[0];
-  std::string_view operation = args[1];
-  if (operation != "encrypt" && operation != "decrypt" && operation != "digest") return Usage();
-  if (args.size() == 4 && std::string_view(args[2]) != "--key-file") return Usage();
+int RunCipher(const CipherOptions& options, const Output& out) {
+  const char* name = options.name.c_str();
+  std::string_view operation = options.operation;
+  if (operation != "encrypt" && operation != "decrypt" && operation != "digest") {
+    return Usage(kUsage);
+  }
   if (!TCryptZNT::Knows(name)) {
     std::cerr << "halctl: unknown cipher " << name << " (ZNT7, MD5, crypt23, NSM, TwoFish)\n";
     return kExitUsage;
   }
 
   TCryptZNT cipher(name);
-  if (args.size() == 4) {
+  if (options.keyFile) {
     std::string key;
-    bool read = ReadKeyText(args[3], key);
+    bool read = ReadKeyText(*options.keyFile, key);
     DString keyText(read ? key.c_str() : nullptr);
     cipher.SetKey(keyText);
     WipeText(keyText);
@@ -96,7 +96,7 @@ int Cipher(const HalLibrary&, Args args) {
     // does not encipher, or a scrambled byte that came out as NUL.
     if (output.IsEmpty() && !input.IsEmpty()) {
       std::cerr << "halctl: " << name << " gave no enciphered text"
-                << (args.size() == 2 ? " (no --key-file given)" : "") << '\n';
+                << (options.keyFile ? "" : " (no --key-file given)") << '\n';
       return kExitDeviceFailure;
     }
   } else if (operation == "decrypt") {
@@ -112,12 +112,26 @@ int Cipher(const HalLibrary&, Args args) {
       return kExitDeviceFailure;
     }
   }
-  std::cout << output.Text() << '\n';
-  return std::cout.flush() ? kExitOk : kExitDeviceFailure;
+  Record record;
+  record.Field("cipher", options.name).Field("operation", options.operation);
+  return out.Print(record.Add("text", output.Text(), output.Text())) ? kExitOk
+                                                                      : kExitDeviceFailure;
+}
+
+CommandRun Cipher(CLI::App& command) {
+  auto options = std::make_shared<CipherOptions>();
+  command.add_option("NAME", options->name, "ZNT7, MD5, crypt23, NSM or TwoFish")->required();
+  command.add_option("OPERATION", options->operation, "encrypt, decrypt or digest")->required();
+  command.add_option("--key-file", options->keyFile, "the key text is this file's first line");
+  return [options](const HalLibrary&, const Output& out) { return RunCipher(*options, out); };
 }
 
 }  // namespace
 
 std::vector<Command> CipherCommands() {
-  return {{"cipher", kUsage, Cipher}};
+  return {{"cipher", kUsage,
+           "standard input through a text cipher (ZNT7, MD5, crypt23, NSM, TwoFish)",
+           "echo hello | halctl cipher TwoFish encrypt --key-file key.txt\n"
+           "printf abc | halctl cipher MD5 digest --json",
+           Cipher}};
 }

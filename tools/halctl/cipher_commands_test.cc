@@ -13,22 +13,9 @@
 
 namespace {
 
-struct ShellRun {
-  int exitCode;
-  std::string output;
-};
-
 // A shell command line with `halctl` standing for the tool; its standard output.
 ShellRun Shell(const std::string& line) {
-  std::string command = "halctl() { '" HALCTL "' --lib '" VORELHAL_LIBRARY "' \"$@\"; }; " + line;
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[512];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  return RunShell("halctl() { '" HALCTL "' --lib '" VORELHAL_LIBRARY "' \"$@\"; }; " + line);
 }
 
 class HalctlCipher : public ::testing::Test {

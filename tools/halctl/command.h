@@ -1,24 +1,35 @@
-// A halctl subcommand: its name, a one-line usage, and the function that runs it over the loaded
-// HAL with the arguments after its name. Results are exit codes.
+// A halctl subcommand: its name, synopsis, one-line summary and example for the help, and the
+// function that declares its arguments on its CLI11 subcommand and hands back what runs it over
+// the loaded HAL once the command line is parsed. Results are exit codes.
 #pragma once
 
+#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/halctl/hal_library.h"
+#include "tools/halctl/output.h"
+
+namespace CLI {
+class App;
+}
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitDeviceFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoLibrary = 3;
 
+// Runs a parsed command; `out` prints its records as text or JSON.
+using CommandRun = std::function<int(const HalLibrary& hal, const Output& out)>;
+
 struct Command {
   std::string_view name;
-  std::string_view usage;
-  int (*run)(const HalLibrary& hal, std::span<char* const> args);
+  std::string_view synopsis;  // "brightness [PERCENT]"
+  std::string_view summary;
+  std::string_view example;   // command lines, one a line, each starting with "halctl "
+  CommandRun (*define)(CLI::App& subcommand);
 };
 
 // Each group of commands lives in its own source.
@@ -34,3 +45,6 @@ std::optional<std::string> OsVersion(const HalLibrary& hal);
 
 // Parses a whole decimal integer; false for anything else.
 bool ParseInt(std::string_view text, long long& value);
+
+// "usage: halctl SYNOPSIS" on standard error; the usage exit code.
+int Usage(std::string_view synopsis);

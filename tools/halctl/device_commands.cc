@@ -2,16 +2,18 @@
 // each made through the HAL's exports.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "hal/vorelhal.h"
 #include "strings/dstring.h"
+#include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 
 namespace {
-
-using Args = std::span<char* const>;
 
 template <class Function>
 auto Call(const HalLibrary& hal, const char* name) {
@@ -27,122 +29,170 @@ std::string Version(const HalLibrary& hal) {
 const char* OnOff(HAL_BOOL value) { return value != 0 ? "on" : "off"; }
 const char* YesNo(HAL_BOOL value) { return value != 0 ? "yes" : "no"; }
 
-int Usage(std::string_view usage) {
-  std::cerr << "usage: halctl " << usage << '\n';
-  return kExitUsage;
+// The readings several commands show, each under one field name.
+Record& AddBrightness(Record& record, const HalLibrary& hal, std::string_view label) {
+  int32_t percent = Call<int32_t()>(hal, "HAL_GetBrightness");
+  std::string text = std::to_string(percent);
+  return record.Add("brightness", percent, label.empty() ? text : std::string(label) + text + "%");
 }
 
-int Info(const HalLibrary& hal, Args args) {
-  if (!args.empty()) return Usage("info");
-  char cid[33];
-  bool hasCard = hal.Get<HAL_BOOL(char*)>("HAL_GetSDCID")(cid) != 0;
-  std::cout << "version: " << Version(hal) << '\n'
-            << "brightness: " << Call<int32_t()>(hal, "HAL_GetBrightness") << "%\n"
-            << "video power: " << OnOff(Call<HAL_BOOL()>(hal, "HAL_Get_Video_Power")) << '\n'
-            << "usb status: " << Call<int32_t()>(hal, "HAL_GetUSBStatus") << '\n'
-            << "usb cable to pc: " << YesNo(Call<HAL_BOOL()>(hal, "HAL_GetUSBCablePC")) << '\n'
-            << "usb function mode: " << YesNo(Call<HAL_BOOL()>(hal, "HAL_GetUSBMode")) << '\n'
-            << "free memory: " << Call<uint32_t()>(hal, "HAL_FreeMemory") << " KiB\n"
-            << "sd cid: " << (hasCard ? cid : "none") << '\n'
-            << "os version: " << OsVersion(hal).value_or("none") << '\n';
-  return kExitOk;
+Record& AddVideoPower(Record& record, const HalLibrary& hal, std::string_view label) {
+  HAL_BOOL on = Call<HAL_BOOL()>(hal, "HAL_Get_Video_Power");
+  return record.Add("video_power", on != 0, std::string(label) + OnOff(on));
 }
 
-int Brightness(const HalLibrary& hal, Args args) {
-  if (args.size() > 1) return Usage("brightness [PERCENT]");
-  if (args.size() == 1) {
-    long long percent = 0;
-    if (!ParseInt(args[0], percent) || percent < 0 || percent > 100) {
-      std::cerr << "halctl: brightness must be a percentage 0..100\n";
-      return kExitUsage;
+Record& AddUsb(Record& record, const HalLibrary& hal, std::string_view prefix) {
+  int32_t status = Call<int32_t()>(hal, "HAL_GetUSBStatus");
+  HAL_BOOL cable = Call<HAL_BOOL()>(hal, "HAL_GetUSBCablePC");
+  HAL_BOOL mode = Call<HAL_BOOL()>(hal, "HAL_GetUSBMode");
+  std::string p(prefix);
+  return record.Add("usb_status", status, p + "status: " + std::to_string(status))
+      .Add("usb_cable_pc", cable != 0, p + "cable to pc: " + YesNo(cable))
+      .Add("usb_function_mode", mode != 0, p + "function mode: " + YesNo(mode));
+}
+
+Record& AddFreeMemory(Record& record, const HalLibrary& hal, std::string_view label) {
+  uint32_t kib = Call<uint32_t()>(hal, "HAL_FreeMemory");
+  return record.Add("free_memory_kib", kib, std::string(label) + std::to_string(kib) + " KiB");
+}
+
+CommandRun Info(CLI::App&) {
+  return [](const HalLibrary& hal, const Output& out) {
+    char cid[33];
+    bool hasCard = hal.Get<HAL_BOOL(char*)>("HAL_GetSDCID")(cid) != 0;
+    std::string version = Version(hal);
+    Record record;
+    record.Add("version", version, "version: " + version);
+    AddBrightness(record, hal, "brightness: ");
+    AddVideoPower(record, hal, "video power: ");
+    AddUsb(record, hal, "usb ");
+    AddFreeMemory(record, hal, "free memory: ");
+    record.Add("sd_cid", hasCard ? Json(cid) : Json(nullptr),
+               std::string("sd cid: ") + (hasCard ? cid : "none"));
+    std::optional<std::string> os = OsVersion(hal);
+    record.Add("os_version", os ? Json(*os) : Json(nullptr), "os version: " + os.value_or("none"));
+    out.Print(record);
+    return kExitOk;
+  };
+}
+
+CommandRun Brightness(CLI::App& command) {
+  auto percentText = std::make_shared<std::optional<std::string>>();
+  command.add_option("PERCENT", *percentText, "the brightness to set, 0..100");
+  return [percentText](const HalLibrary& hal, const Output& out) {
+    if (*percentText) {
+      long long percent = 0;
+      if (!ParseInt(**percentText, percent) || percent < 0 || percent > 100) {
+        std::cerr << "halctl: brightness must be a percentage 0..100\n";
+        return kExitUsage;
+      }
+      if (hal.Get<int32_t(int32_t)>("HAL_SetBrightness")(static_cast<int32_t>(percent)) == 0) {
+        std::cerr << "halctl: the device did not set the brightness\n";
+        return kExitDeviceFailure;
+      }
     }
-    if (hal.Get<int32_t(int32_t)>("HAL_SetBrightness")(static_cast<int32_t>(percent)) == 0) {
-      std::cerr << "halctl: the device did not set the brightness\n";
+    Record record;
+    out.Print(AddBrightness(record, hal, ""));
+    return kExitOk;
+  };
+}
+
+CommandRun Backlight(CLI::App& command) {
+  auto state = std::make_shared<std::string>();
+  command.add_option("STATE", *state, "on or off")->required();
+  return [state](const HalLibrary& hal, const Output& out) {
+    if (*state != "on" && *state != "off") return Usage("backlight on|off");
+    hal.Get<HAL_BOOL(HAL_BOOL)>("HAL_SetBacklight")(*state == "on" ? 1 : 0);
+    Record record;
+    out.Print(AddBrightness(record, hal, "brightness: "));
+    return kExitOk;
+  };
+}
+
+CommandRun Display(CLI::App& command) {
+  auto action = std::make_shared<std::string>("status");
+  command.add_option("ACTION", *action, "on, off or status (the default)");
+  return [action](const HalLibrary& hal, const Output& out) {
+    if (*action != "on" && *action != "off" && *action != "status") {
+      return Usage("display [on|off|status]");
+    }
+    if (*action == "on") Call<void()>(hal, "HAL_Video_PowerOn");
+    if (*action == "off") Call<void()>(hal, "HAL_Video_PowerOff");
+    Record record;
+    out.Print(AddVideoPower(record, hal, ""));
+    return kExitOk;
+  };
+}
+
+CommandRun Usb(CLI::App& command) {
+  auto word = std::make_shared<std::string>();
+  auto number = std::make_shared<std::optional<std::string>>();
+  command.add_option("mode", *word, "mode: set and enable a function mode first");
+  command.add_option("N", *number, "the function mode, 0..255");
+  return [word, number](const HalLibrary& hal, const Output& out) {
+    if (*word == "mode" && *number) {
+      long long mode = 0;
+      if (!ParseInt(**number, mode) || mode < 0 || mode > 255) {
+        std::cerr << "halctl: the USB mode is a number 0..255\n";
+        return kExitUsage;
+      }
+      if (hal.Get<int32_t(uint8_t)>("HAL_SetUSBMode")(static_cast<uint8_t>(mode)) == 0) {
+        std::cerr << "halctl: the device did not enable the USB function\n";
+        return kExitDeviceFailure;
+      }
+    } else if (!word->empty()) {
+      return Usage("usb [mode N]");
+    }
+    Record record;
+    out.Print(AddUsb(record, hal, ""));
+    return kExitOk;
+  };
+}
+
+CommandRun Suspend(CLI::App&) {
+  return [](const HalLibrary& hal, const Output& out) {
+    if (Call<HAL_BOOL()>(hal, "HAL_PowerShutdown") == 0) {
+      std::cerr << "halctl: the system refused to suspend\n";
       return kExitDeviceFailure;
     }
-  }
-  std::cout << Call<int32_t()>(hal, "HAL_GetBrightness") << '\n';
-  return kExitOk;
+    out.Print(Record().Add("suspended", true, "suspended and resumed"));
+    return kExitOk;
+  };
 }
 
-int Backlight(const HalLibrary& hal, Args args) {
-  if (args.size() != 1) return Usage("backlight on|off");
-  std::string_view state = args[0];
-  if (state != "on" && state != "off") return Usage("backlight on|off");
-  hal.Get<HAL_BOOL(HAL_BOOL)>("HAL_SetBacklight")(state == "on" ? 1 : 0);
-  std::cout << "brightness: " << Call<int32_t()>(hal, "HAL_GetBrightness") << "%\n";
-  return kExitOk;
+CommandRun Memory(CLI::App&) {
+  return [](const HalLibrary& hal, const Output& out) {
+    Record record;
+    out.Print(AddFreeMemory(record, hal, ""));
+    return kExitOk;
+  };
 }
 
-int Display(const HalLibrary& hal, Args args) {
-  std::string_view action = args.empty() ? "status" : args[0];
-  if (args.size() > 1 || (action != "on" && action != "off" && action != "status")) {
-    return Usage("display [on|off|status]");
-  }
-  if (action == "on") Call<void()>(hal, "HAL_Video_PowerOn");
-  if (action == "off") Call<void()>(hal, "HAL_Video_PowerOff");
-  std::cout << OnOff(Call<HAL_BOOL()>(hal, "HAL_Get_Video_Power")) << '\n';
-  return kExitOk;
-}
-
-int Usb(const HalLibrary& hal, Args args) {
-  if (args.size() == 2 && std::string_view(args[0]) == "mode") {
-    long long mode = 0;
-    if (!ParseInt(args[1], mode) || mode < 0 || mode > 255) {
-      std::cerr << "halctl: the USB mode is a number 0..255\n";
-      return kExitUsage;
-    }
-    if (hal.Get<int32_t(uint8_t)>("HAL_SetUSBMode")(static_cast<uint8_t>(mode)) == 0) {
-      std::cerr << "halctl: the device did not enable the USB function\n";
+CommandRun SdCid(CLI::App&) {
+  return [](const HalLibrary& hal, const Output& out) {
+    char cid[33];
+    if (hal.Get<HAL_BOOL(char*)>("HAL_GetSDCID")(cid) == 0) {
+      std::cerr << "halctl: no SD card CID (no card, or it cannot be read)\n";
       return kExitDeviceFailure;
     }
-  } else if (!args.empty()) {
-    return Usage("usb [mode N]");
-  }
-  std::cout << "status: " << Call<int32_t()>(hal, "HAL_GetUSBStatus") << '\n'
-            << "cable to pc: " << YesNo(Call<HAL_BOOL()>(hal, "HAL_GetUSBCablePC")) << '\n'
-            << "function mode: " << YesNo(Call<HAL_BOOL()>(hal, "HAL_GetUSBMode")) << '\n';
-  return kExitOk;
-}
-
-int Suspend(const HalLibrary& hal, Args args) {
-  if (!args.empty()) return Usage("suspend");
-  if (Call<HAL_BOOL()>(hal, "HAL_PowerShutdown") == 0) {
-    std::cerr << "halctl: the system refused to suspend\n";
-    return kExitDeviceFailure;
-  }
-  std::cout << "suspended and resumed\n";
-  return kExitOk;
-}
-
-int Memory(const HalLibrary& hal, Args args) {
-  if (!args.empty()) return Usage("memory");
-  std::cout << Call<uint32_t()>(hal, "HAL_FreeMemory") << " KiB\n";
-  return kExitOk;
-}
-
-int SdCid(const HalLibrary& hal, Args args) {
-  if (!args.empty()) return Usage("sd-cid");
-  char cid[33];
-  if (hal.Get<HAL_BOOL(char*)>("HAL_GetSDCID")(cid) == 0) {
-    std::cerr << "halctl: no SD card CID (no card, or it cannot be read)\n";
-    return kExitDeviceFailure;
-  }
-  std::cout << cid << '\n';
-  return kExitOk;
+    out.Print(Record().Add("sd_cid", cid, cid));
+    return kExitOk;
+  };
 }
 
 }  // namespace
 
 std::vector<Command> DeviceCommands() {
   return {
-      {"info", "info                      every reading the library has", Info},
-      {"brightness", "brightness [PERCENT]      read or set the display brightness", Brightness},
-      {"backlight", "backlight on|off          switch the backlight", Backlight},
-      {"display", "display [on|off|status]   switch or read the display power", Display},
-      {"usb", "usb [mode N]              USB status, or set the function mode", Usb},
-      {"suspend", "suspend                   suspend the device until it resumes", Suspend},
-      {"memory", "memory                    free memory in KiB", Memory},
-      {"sd-cid", "sd-cid                    the SD card's CID register", SdCid},
+      {"info", "info", "every reading the library has", "halctl info\nhalctl info --json", Info},
+      {"brightness", "brightness [PERCENT]", "read or set the display brightness",
+       "halctl brightness 80", Brightness},
+      {"backlight", "backlight on|off", "switch the backlight", "halctl backlight off", Backlight},
+      {"display", "display [on|off|status]", "switch or read the display power",
+       "halctl display off", Display},
+      {"usb", "usb [mode N]", "USB status, or set the function mode", "halctl usb mode 3", Usb},
+      {"suspend", "suspend", "suspend the device until it resumes", "halctl suspend", Suspend},
+      {"memory", "memory", "free memory in KiB", "halctl memory --json", Memory},
+      {"sd-cid", "sd-cid", "the SD card's CID register", "halctl sd-cid", SdCid},
   };
 }

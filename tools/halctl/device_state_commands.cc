@@ -3,44 +3,51 @@
 // validation, so a value halctl accepts is one a profile accepts, and the errors read the same.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/device/control.h"
 #include "platform/device/profile.h"
+#include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 
 namespace {
 
-using Args = std::span<char* const>;
-
 constexpr std::string_view kUsage = "device [set KEY=VALUE...]";
 
-int Usage() {
-  std::cerr << "usage: halctl " << kUsage << '\n';
-  return kExitUsage;
+// The settings as "key = value" lines and as the JSON object "settings" of the same keys.
+void AddSettings(Record& record, const std::vector<sim::Setting>& settings) {
+  Json values = Json::object();
+  for (const sim::Setting& setting : settings) {
+    values[std::string(setting.key)] = setting.value;
+    record.Line(std::string(setting.key) + " = " + setting.value);
+  }
+  record.Field("settings", std::move(values));
 }
 
-int Show() {
+int Show(const Output& out) {
   const char* profile = std::getenv("VORELHAL_DEVICE");
+  bool hasProfile = profile != nullptr && *profile != '\0';
   sim::DeviceState state = sim::Snapshot();
-  std::cout << "profile: " << (profile != nullptr && *profile != '\0' ? profile : "none (defaults)")
-            << '\n'
-            << "state file: "
-            << (state.stateFile.empty() ? "none (this process only)" : state.stateFile) << '\n';
-  for (const sim::Setting& setting : sim::Settings(state)) {
-    std::cout << setting.key << " = " << setting.value << '\n';
-  }
+  Record record;
+  record.Add("profile", hasProfile ? Json(profile) : Json(nullptr),
+             std::string("profile: ") + (hasProfile ? profile : "none (defaults)"));
+  record.Add("state_file", state.stateFile.empty() ? Json(nullptr) : Json(state.stateFile),
+             "state file: " +
+                 (state.stateFile.empty() ? "none (this process only)" : state.stateFile));
+  AddSettings(record, sim::Settings(state));
+  out.Print(record);
   return kExitOk;
 }
 
 // Applies every setting or none: one bad argument leaves the shared state as it was.
-int Set(Args settings) {
+int Set(const std::vector<std::string>& settings, const Output& out) {
   std::vector<std::pair<std::string_view, std::string_view>> changes;
   for (std::string_view argument : settings) {
     size_t equals = argument.find('=');
-    if (equals == std::string_view::npos) return Usage();
+    if (equals == std::string_view::npos) return Usage(kUsage);
     std::string_view key = sim::Trim(argument.substr(0, equals));
     if (key == sim::kStateFileKey) {
       std::cerr << "halctl: the state file is named by the device profile only\n";
@@ -65,28 +72,40 @@ int Set(Args settings) {
   });
   for (const std::string& problem : problems) std::cerr << "halctl: " << problem << '\n';
   if (!problems.empty()) return kExitUsage;
+  std::vector<sim::Setting> shown;
   for (const sim::Setting& setting : sim::Settings(changed)) {
     for (const auto& change : changes) {
       if (change.first == setting.key) {
-        std::cout << setting.key << " = " << setting.value << '\n';
+        shown.push_back(setting);
         break;
       }
     }
   }
+  Record record;
+  AddSettings(record, shown);
+  out.Print(record);
   return kExitOk;
 }
 
-int Device(const HalLibrary&, Args args) {
-  if (args.empty()) return Show();
-  if (std::string_view(args[0]) == "set" && args.size() > 1) return Set(args.subspan(1));
-  return Usage();
+CommandRun Device(CLI::App& command) {
+  auto action = std::make_shared<std::string>();
+  auto settings = std::make_shared<std::vector<std::string>>();
+  command.add_option("set", *action, "set: change the settings that follow");
+  command.add_option("KEY=VALUE", *settings, "a setting, as in the device profile");
+  return [action, settings](const HalLibrary&, const Output& out) {
+    if (action->empty()) return Show(out);
+    if (*action == "set" && !settings->empty()) return Set(*settings, out);
+    return Usage(kUsage);
+  };
 }
 
 }  // namespace
 
 std::vector<Command> DeviceStateCommands() {
   return {
-      {"device", "device [set KEY=VALUE...] the simulated device's profile and state, or change it",
+      {"device", kUsage, "the simulated device's profile and state, or change it",
+       "halctl --device device.txt device\n"
+       "halctl --device device.txt device set usb.status=3 sd.cid=none",
        Device},
   };
 }

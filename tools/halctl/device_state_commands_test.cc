@@ -13,23 +13,10 @@
 
 namespace {
 
-struct HalctlRun {
-  int exitCode;
-  std::string output;
-};
-
 // halctl with `arguments`, its standard output and error together.
-HalctlRun Halctl(const std::string& arguments) {
-  std::string command =
-      std::string("'") + HALCTL + "' --lib '" + VORELHAL_LIBRARY + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[512];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+ShellRun Halctl(const std::string& arguments) {
+  return RunShell(std::string("'") + HALCTL + "' --lib '" + VORELHAL_LIBRARY + "' " + arguments +
+                  " 2>&1");
 }
 
 class HalctlDevice : public HalTest {
@@ -53,7 +40,7 @@ TEST_F(HalctlDevice, ASettingInHalctlIsSeenByTheLibraryInAnotherProcess) {
   ASSERT_EQ(Export<HAL_BOOL()>("HAL_INIT")(), 1);
   EXPECT_EQ(Export<HAL_BOOL()>("HAL_GetUSBCablePC")(), 0);
 
-  HalctlRun set = Halctl("device set usb.status=3 sd.cid=none");
+  ShellRun set = Halctl("device set usb.status=3 sd.cid=none");
   EXPECT_EQ(set.exitCode, 0) << set.output;
   EXPECT_EQ(set.output, "usb.status = 3\nsd.cid = none\n");
   EXPECT_EQ(Export<HAL_BOOL()>("HAL_GetUSBCablePC")(), 1);
@@ -62,7 +49,7 @@ TEST_F(HalctlDevice, ASettingInHalctlIsSeenByTheLibraryInAnotherProcess) {
 
   // And back: what this process sets, halctl shows.
   Export<int32_t(int32_t)>("HAL_SetBrightness")(100);
-  HalctlRun show = Halctl("device");
+  ShellRun show = Halctl("device");
   EXPECT_EQ(show.exitCode, 0) << show.output;
   EXPECT_NE(show.output.find("profile: " + profile_ + "\n"), std::string::npos) << show.output;
   EXPECT_NE(show.output.find("state file: " + dir_.File("device.state") + "\n"),
@@ -89,7 +76,7 @@ TEST_F(HalctlDevice, BadSettingsChangeNothingAndReadLikeTheProfileReader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    HalctlRun run = Halctl(c.arguments);
+    ShellRun run = Halctl(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.output, c.message);
     EXPECT_EQ(sim::Snapshot().usbStatus, 2);
@@ -98,10 +85,10 @@ TEST_F(HalctlDevice, BadSettingsChangeNothingAndReadLikeTheProfileReader) {
 
 TEST_F(HalctlDevice, WithoutAStateFileThereIsNothingToShare) {
   UseProfile("usb.status = 2\n");
-  HalctlRun set = Halctl("device set usb.status=3");
+  ShellRun set = Halctl("device set usb.status=3");
   EXPECT_EQ(set.exitCode, 1);
   EXPECT_NE(set.output.find("names no state file"), std::string::npos) << set.output;
-  HalctlRun show = Halctl("device");
+  ShellRun show = Halctl("device");
   EXPECT_NE(show.output.find("state file: none (this process only)\nbacklight.level = 5\n"),
             std::string::npos)
       << show.output;

@@ -7,37 +7,31 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "platform/ce/last_error.h"
 #include "platform/device/control.h"
+#include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/gps_replay.h"
 #include "tools/halctl/gps_stream.h"
 
 namespace {
 
-using Args = std::span<char* const>;
-
 constexpr std::string_view kUsage =
-    "gps [PORT|DEVICE] [--baud N] [--seconds N] [--json] | gps --replay FILE "
-    "[--rate BYTES_PER_S] [--json]";
+    "gps [PORT|DEVICE] [--baud N] [--seconds N] | gps --replay FILE [--rate BYTES_PER_S]";
 
 struct GpsOptions {
+  std::string portName;
   int32_t port = 0;  // COM1
   std::string device = "COM1";
   long long baud = 9600;
   long long seconds = 10;
   long long rate = 0;
   std::string replay;
-  bool json = false;
 };
-
-int Usage() {
-  std::cerr << "usage: halctl " << kUsage << '\n';
-  return kExitUsage;
-}
 
 // "COM3", "COM3:" or "3" -> port 2 (COM1 is port 0); a device path is mapped to a COM number of
 // halctl's own.
@@ -58,41 +52,10 @@ bool ParsePort(std::string_view text, int32_t& port) {
   return true;
 }
 
-bool ParseOptions(Args args, GpsOptions& options) {
-  bool portGiven = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    auto value = [&](long long& number, long long low, long long high) {
-      return i + 1 < args.size() && ParseInt(args[++i], number) && number >= low &&
-             number <= high;
-    };
-    if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--baud") {
-      if (!value(options.baud, 50, 4000000)) return false;
-    } else if (arg == "--seconds") {
-      if (!value(options.seconds, 1, 86400)) return false;
-    } else if (arg == "--rate") {
-      if (!value(options.rate, 1, 100000000)) return false;
-    } else if (arg == "--replay") {
-      if (i + 1 >= args.size()) return false;
-      options.replay = args[++i];
-    } else if (!arg.starts_with("-") && !portGiven) {
-      if (!ParsePort(arg, options.port)) return false;
-      options.device = arg.starts_with("/") ? std::string(arg)
-                                            : "COM" + std::to_string(options.port + 1);
-      portGiven = true;
-    } else {
-      return false;
-    }
-  }
-  return options.replay.empty() || !portGiven;
-}
-
 // Prints each item as it completes and keeps the running count.
 class Printer {
  public:
-  explicit Printer(bool json) : json_(json), live_(isatty(STDERR_FILENO) != 0) {}
+  explicit Printer(const Output& out) : out_(out), live_(isatty(STDERR_FILENO) != 0) {}
 
   void Bytes(std::string_view bytes) {
     items_.clear();
@@ -110,21 +73,23 @@ class Printer {
  private:
   void Print() {
     for (const GpsItem& item : items_) {
-      std::cout << (json_ ? ItemJson(item) : DescribeItem(item)) << '\n';
+      Record record;
+      Json fields = ItemFields(item);
+      for (const auto& [name, value] : fields.items()) record.Field(name, value);
+      out_.Print(record.Line(DescribeItem(item)));
       tally_.Add(item);
     }
-    std::cout.flush();
     if (live_ && !items_.empty()) std::cerr << '\r' << tally_.Summary() << std::flush;
   }
 
-  const bool json_;
+  const Output& out_;
   const bool live_;
   GpsStreamSplitter splitter_;
   std::vector<GpsItem> items_;
   GpsTally tally_;
 };
 
-int Replay(const GpsOptions& options) {
+int Replay(const GpsOptions& options, const Output& out) {
   std::ifstream file(options.replay, std::ios::binary);
   if (!file) {
     std::cerr << "halctl: cannot read " << options.replay << '\n';
@@ -133,7 +98,7 @@ int Replay(const GpsOptions& options) {
   std::stringstream content;
   content << file.rdbuf();
   std::string capture = content.str();
-  Printer printer(options.json);
+  Printer printer(out);
   std::string error;
   bool ok = ReplayThroughPty(CaptureBody(capture), static_cast<uint32_t>(options.rate),
                              [&](std::string_view bytes) { printer.Bytes(bytes); }, error);
@@ -142,14 +107,14 @@ int Replay(const GpsOptions& options) {
   return ok ? kExitOk : kExitDeviceFailure;
 }
 
-int Listen(const GpsOptions& options) {
+int Listen(const GpsOptions& options, const Output& out) {
   TRscombase channel;
   if (!channel.Open(options.port, static_cast<uint32_t>(options.baud), false)) {
     std::cerr << "halctl: gps: cannot open " << options.device << " at " << options.baud
               << " baud (lasterror= " << ce::GetLastError() << ")\n";
     return kExitDeviceFailure;
   }
-  Printer printer(options.json);
+  Printer printer(out);
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
   std::string error;
   bool ok = ReadChannel(
@@ -160,12 +125,36 @@ int Listen(const GpsOptions& options) {
   return ok ? kExitOk : kExitDeviceFailure;
 }
 
-int Gps(const HalLibrary&, Args args) {
-  GpsOptions options;
-  if (!ParseOptions(args, options)) return Usage();
-  return options.replay.empty() ? Listen(options) : Replay(options);
+CommandRun Gps(CLI::App& command) {
+  auto options = std::make_shared<GpsOptions>();
+  command.add_option("PORT", options->portName,
+                     "COM1 (the default), COM3: or 3, or a device path such as /dev/ttyUSB0");
+  command.add_option("--baud", options->baud, "line speed (9600)")->check(CLI::Range(50, 4000000));
+  command.add_option("--seconds", options->seconds, "how long to listen (10)")
+      ->check(CLI::Range(1, 86400));
+  command.add_option("--replay", options->replay, "a capture to play instead of a port");
+  command.add_option("--rate", options->rate, "the replay's bytes a second (as fast as it goes)")
+      ->check(CLI::Range(1, 100000000));
+  return [options](const HalLibrary&, const Output& out) {
+    if (!options->portName.empty() &&
+        (!options->replay.empty() || !ParsePort(options->portName, options->port))) {
+      return Usage(kUsage);
+    }
+    if (!options->portName.empty()) {
+      options->device = options->portName.starts_with("/")
+                            ? options->portName
+                            : "COM" + std::to_string(options->port + 1);
+    }
+    return options->replay.empty() ? Listen(*options, out) : Replay(*options, out);
+  };
 }
 
 }  // namespace
 
-std::vector<Command> GpsCommands() { return {{"gps", kUsage, Gps}}; }
+std::vector<Command> GpsCommands() {
+  return {{"gps", kUsage, "a GPS receiver's sentences and frames with their checksum verdicts",
+           "halctl gps COM1 --baud 4800 --seconds 30\n"
+           "halctl gps /dev/ttyUSB0 --json\n"
+           "halctl gps --replay capture.log --rate 960 --json",
+           Gps}};
+}

@@ -127,22 +127,35 @@ std::string Hex2(uint8_t value) {
   return text;
 }
 
-// Printable ASCII stays; every other byte (and, for JSON, '"' and '\') is escaped.
-std::string Escaped(const std::string& text, bool json) {
+// Printable ASCII stays; every other byte is written as \xHH.
+std::string Escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     auto byte = static_cast<uint8_t>(c);
-    if (json && (c == '"' || c == '\\')) {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte <= 0x7E) {
+    if (byte >= 0x20 && byte <= 0x7E) {
       out += c;
     } else {
-      out += json ? "\\u00" : "\\x";
+      out += "\\x";
       out += Hex2(byte);
     }
   }
   return out;
+}
+
+// Each byte as the character of that value (U+0000..U+00FF) in UTF-8, so JSON carries every byte
+// of a sentence, whatever the receiver sent.
+std::string Latin1ToUtf8(const std::string& bytes) {
+  std::string utf8;
+  for (char c : bytes) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
 }
 
 }  // namespace
@@ -151,21 +164,29 @@ std::string DescribeItem(const GpsItem& item) {
   std::string line = item.kind == GpsItem::Kind::kNmea ? "nmea " : "ubx ";
   line += VerdictWord(item.verdict);
   line += ' ';
-  if (item.kind == GpsItem::Kind::kNmea) return line + Escaped(item.text, false);
+  if (item.kind == GpsItem::Kind::kNmea) return line + Escaped(item.text);
   return line + Hex2(item.ubxClass) + "-" + Hex2(item.ubxId) + " " + std::to_string(item.length);
 }
 
-std::string ItemJson(const GpsItem& item) {
-  std::string ok = item.verdict == GpsItem::Verdict::kIncomplete ? "\"incomplete\""
-                   : item.verdict == GpsItem::Verdict::kOk       ? "true"
-                                                                 : "false";
-  if (item.kind == GpsItem::Kind::kNmea) {
-    return "{\"kind\":\"nmea\",\"ok\":" + ok + ",\"text\":\"" + Escaped(item.text, true) + "\"}";
+nlohmann::ordered_json ItemFields(const GpsItem& item) {
+  nlohmann::ordered_json fields;
+  fields["kind"] = item.kind == GpsItem::Kind::kNmea ? "nmea" : "ubx";
+  if (item.verdict == GpsItem::Verdict::kIncomplete) {
+    fields["ok"] = "incomplete";
+  } else {
+    fields["ok"] = item.verdict == GpsItem::Verdict::kOk;
   }
-  return "{\"kind\":\"ubx\",\"ok\":" + ok + ",\"class\":" + std::to_string(item.ubxClass) +
-         ",\"id\":" + std::to_string(item.ubxId) + ",\"length\":" + std::to_string(item.length) +
-         "}";
+  if (item.kind == GpsItem::Kind::kNmea) {
+    fields["text"] = Latin1ToUtf8(item.text);
+  } else {
+    fields["class"] = item.ubxClass;
+    fields["id"] = item.ubxId;
+    fields["length"] = item.length;
+  }
+  return fields;
 }
+
+std::string ItemJson(const GpsItem& item) { return ItemFields(item).dump(-1, ' ', true); }
 
 void GpsTally::Add(const GpsItem& item) {
   ++counts[static_cast<int>(item.kind)][static_cast<int>(item.verdict)];

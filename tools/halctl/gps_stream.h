@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 struct GpsItem {
   enum class Kind { kNmea, kUbx };
   // kIncomplete: a sentence without a well-formed "*HH" at its end (cut short, run into the
@@ -44,8 +46,10 @@ std::string_view CaptureBody(std::string_view file);
 // One line per item: "nmea ok $GPGGA,...", "ubx bad 01-07 92"; bytes that are not printable
 // are written as \xHH.
 std::string DescribeItem(const GpsItem& item);
-// One JSON object per item, with "kind", "ok" (true, false or "incomplete") and "text" for a
-// sentence, or "class", "id" and "length" for a frame.
+// An item's JSON fields: "kind", "ok" (true, false or "incomplete") and "text" for a sentence
+// (each byte the character of its value), or "class", "id" and "length" for a frame; and the
+// object as one line of ASCII.
+nlohmann::ordered_json ItemFields(const GpsItem& item);
 std::string ItemJson(const GpsItem& item);
 
 // Counts of items by kind and verdict.

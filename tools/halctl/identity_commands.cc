@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,18 +14,12 @@
 #include "hal/machine_key.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/host_facts.h"
+#include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 
 namespace {
 
-using Args = std::span<char* const>;
-
 constexpr size_t kMachineIdBufferSize = 57;
-
-int Usage(std::string_view usage) {
-  std::cerr << "usage: halctl " << usage << '\n';
-  return kExitUsage;
-}
 
 std::string UpperHex(const uint8_t* bytes, size_t size) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -37,7 +32,7 @@ std::string UpperHex(const uint8_t* bytes, size_t size) {
 }
 
 // Each code's identifier on its own line, or "invalid" (and why on standard error).
-int DecodeCodes(Args codes) {
+int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
   MachineKey key;
   std::string error;
   if (!LoadMachineKey(key, error)) {
@@ -47,16 +42,18 @@ int DecodeCodes(Args codes) {
   bool allValid = true;
   auto decodeOne = [&](const std::string& code) {
     MachineIdDecoding decoded = DecodeMachineId(code, key);
+    Record record;
+    record.Field("code", code).Field("ok", decoded.valid);
     if (decoded.valid) {
-      std::cout << decoded.identifier << '\n';
+      out.Print(record.Add("identifier", decoded.identifier, decoded.identifier));
       return;
     }
     allValid = false;
-    std::cout << "invalid\n";
+    out.Print(record.Add("error", decoded.error, "invalid"));
     std::cerr << "halctl: invalid code " << code << ": " << decoded.error << '\n';
   };
   if (!codes.empty()) {
-    for (const char* code : codes) decodeOne(code);
+    for (const std::string& code : codes) decodeOne(code);
   } else {
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -67,9 +64,7 @@ int DecodeCodes(Args codes) {
   return allValid ? kExitOk : kExitDeviceFailure;
 }
 
-int Id(const HalLibrary& hal, Args args) {
-  if (!args.empty() && std::string_view(args[0]) == "decode") return DecodeCodes(args.subspan(1));
-  if (!args.empty()) return Usage("id [decode [CODE...]]");
+int MachineId(const HalLibrary& hal, const Output& out) {
   char code[kMachineIdBufferSize];
   if (hal.Get<HAL_BOOL(char*)>("HAL_GetMachineID")(code) == 0) {
     MachineKey key;
@@ -81,13 +76,25 @@ int Id(const HalLibrary& hal, Args args) {
     }
     return kExitDeviceFailure;
   }
-  std::cout << code << '\n';
+  out.Print(Record().Add("machine_id", code, code));
   return kExitOk;
+}
+
+CommandRun Id(CLI::App& command) {
+  auto action = std::make_shared<std::string>();
+  auto codes = std::make_shared<std::vector<std::string>>();
+  command.add_option("decode", *action, "decode: the identifiers of the codes that follow");
+  command.add_option("CODE", *codes, "identity codes; without any, one a line from standard input");
+  return [action, codes](const HalLibrary& hal, const Output& out) {
+    if (*action == "decode") return DecodeCodes(*codes, out);
+    if (!action->empty()) return Usage("id [decode [CODE...]]");
+    return MachineId(hal, out);
+  };
 }
 
 // md5sum marks a name holding a backslash, line feed or carriage return with a leading backslash
 // and escapes those characters, so that every digest line stays one line.
-void PrintDigestLine(const uint8_t digest[kMd5DigestSize], std::string_view name) {
+std::string DigestLine(std::string_view hex, std::string_view name) {
   std::string escaped;
   bool marked = false;
   for (char c : name) {
@@ -99,9 +106,7 @@ void PrintDigestLine(const uint8_t digest[kMd5DigestSize], std::string_view name
       escaped += c;
     }
   }
-  std::string hex = UpperHex(digest, kMd5DigestSize);
-  for (char& c : hex) c = static_cast<char>(std::tolower(c));
-  std::cout << (marked ? "\\" : "") << hex << "  " << escaped << '\n';
+  return (marked ? "\\" : "") + std::string(hex) + "  " + escaped;
 }
 
 // False (and errno) when reading fails.
@@ -117,8 +122,7 @@ bool DigestStream(std::istream& in, uint8_t digest[kMd5DigestSize]) {
   return ok;
 }
 
-int Md5(const HalLibrary&, Args args) {
-  std::vector<std::string> names(args.begin(), args.end());
+int Md5Files(std::vector<std::string> names, const Output& out) {
   if (names.empty()) names.emplace_back("-");
   int result = kExitOk;
   for (const std::string& name : names) {
@@ -138,16 +142,22 @@ int Md5(const HalLibrary&, Args args) {
       result = kExitDeviceFailure;
       continue;
     }
-    PrintDigestLine(digest, name);
+    std::string hex = UpperHex(digest, kMd5DigestSize);
+    for (char& c : hex) c = static_cast<char>(std::tolower(c));
+    out.Print(Record().Field("file", name).Add("md5", hex, DigestLine(hex, name)));
   }
   return result;
 }
 
-int Base32(const HalLibrary&, Args args) {
-  constexpr std::string_view kUsage = "base32 encode HEX | base32 decode CODE";
-  if (args.size() != 2) return Usage(kUsage);
-  std::string_view action = args[0];
-  std::string_view operand = args[1];
+CommandRun Md5(CLI::App& command) {
+  auto files = std::make_shared<std::vector<std::string>>();
+  command.add_option("FILE", *files, "files to digest; - or none for standard input");
+  return [files](const HalLibrary&, const Output& out) { return Md5Files(*files, out); };
+}
+
+constexpr std::string_view kBase32Usage = "base32 encode HEX | base32 decode CODE";
+
+int Base32Run(std::string_view action, std::string_view operand, const Output& out) {
   if (action == "encode") {
     auto bytes = ce::ParseHexBytes(operand);
     if (!bytes) {
@@ -156,34 +166,50 @@ int Base32(const HalLibrary&, Args args) {
     }
     DString code;
     BytesToCode(bytes->data(), code, static_cast<int32_t>(bytes->size()));
-    std::cout << code.Text() << '\n';
+    out.Print(Record()
+                  .Field("hex", UpperHex(bytes->data(), bytes->size()))
+                  .Add("code", code.Text(), code.Text()));
     return kExitOk;
   }
   if (action == "decode") {
     std::string code = WithoutCodeSeparators(operand);
     DString hex;
     if (!DecodeGroups(DString(code.c_str()), hex)) {
-      std::cout << "invalid\n";
-      std::cerr << "halctl: invalid code " << operand << ": not whole groups of code characters\n";
+      constexpr std::string_view kError = "not whole groups of code characters";
+      out.Print(Record().Field("code", operand).Field("ok", false).Add("error", kError, "invalid"));
+      std::cerr << "halctl: invalid code " << operand << ": " << kError << '\n';
       return kExitDeviceFailure;
     }
     DString bytes;
     int32_t count = CodeToBytes(code.c_str(), bytes);
-    std::cout << UpperHex(reinterpret_cast<const uint8_t*>(bytes.Text()),
-                          static_cast<size_t>(count))
-              << '\n';
+    std::string hexText =
+        UpperHex(reinterpret_cast<const uint8_t*>(bytes.Text()), static_cast<size_t>(count));
+    out.Print(Record().Field("code", operand).Field("ok", true).Add("hex", hexText, hexText));
     return kExitOk;
   }
-  return Usage(kUsage);
+  return Usage(kBase32Usage);
+}
+
+CommandRun Base32(CLI::App& command) {
+  auto action = std::make_shared<std::string>();
+  auto operand = std::make_shared<std::string>();
+  command.add_option("ACTION", *action, "encode or decode")->required();
+  command.add_option("OPERAND", *operand, "hexadecimal bytes to encode, or a code to decode")
+      ->required();
+  return [action, operand](const HalLibrary&, const Output& out) {
+    return Base32Run(*action, *operand, out);
+  };
 }
 
 }  // namespace
 
 std::vector<Command> IdentityCommands() {
   return {
-      {"id", "id [decode [CODE...]]     the identity code, or the identifiers of codes", Id},
-      {"md5", "md5 [FILE...]             MD5 digests as md5sum prints them", Md5},
-      {"base32", "base32 encode|decode ARG  hexadecimal bytes to a code, or a code to bytes",
-       Base32},
+      {"id", "id [decode [CODE...]]", "the identity code, or the identifiers of codes",
+       "halctl id\nhalctl id | halctl id decode --json", Id},
+      {"md5", "md5 [FILE...]", "MD5 digests as md5sum prints them",
+       "halctl md5 firmware.bin > firmware.md5 && md5sum -c firmware.md5", Md5},
+      {"base32", "base32 encode|decode ARG", "hexadecimal bytes to a code, or a code to bytes",
+       "halctl base32 encode 0102\nhalctl base32 decode W4XW-WWWW", Base32},
   };
 }

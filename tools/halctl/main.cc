@@ -1,19 +1,30 @@
 // halctl: drives the device through libVorelHAL.so, loaded with dlopen as an application does.
-// Data goes to standard output, diagnostics to standard error; exit codes 0 ok, 1 the device
-// reported failure, 2 usage error, 3 the library could not be loaded.
+// CLI11 parses the command line: each command declares its arguments on its own subcommand, and
+// every one gets --help (with an example) and --json. Data goes to standard output, diagnostics to
+// standard error; exit codes 0 ok, 1 the device reported failure, 2 usage error, 3 the library
+// could not be loaded.
 #include <charconv>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "hal/vorelhal.h"
 #include "platform/device/control.h"
+#include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 
 bool ParseInt(std::string_view text, long long& value) {
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, value);
   return !text.empty() && error == std::errc() && stop == end;
+}
+
+int Usage(std::string_view synopsis) {
+  std::cerr << "usage: halctl " << synopsis << '\n';
+  return kExitUsage;
 }
 
 namespace {
@@ -28,57 +39,102 @@ std::vector<Command> AllCommands() {
   return all;
 }
 
-void PrintHelp(std::ostream& out) {
-  out << "usage: halctl [--lib PATH] [--device FILE] COMMAND [ARGS...]\n"
-         "       halctl --help | --version\n\n"
+std::string OverviewHelp(const std::vector<Command>& commands) {
+  std::ostringstream out;
+  out << "usage: halctl [--lib PATH] [--device FILE] COMMAND [ARGS...] [--json]\n"
+         "       halctl --help | --version\n"
+         "       halctl COMMAND --help\n\n"
          "  --lib PATH     the HAL library to load (default: the one beside halctl)\n"
-         "  --device FILE  the simulated device's profile (sets VORELHAL_DEVICE)\n\n"
+         "  --device FILE  the simulated device's profile (sets VORELHAL_DEVICE)\n"
+         "  --json         results as JSON, one object a line\n\n"
          "commands:\n";
-  for (const Command& command : AllCommands()) out << "  " << command.usage << '\n';
+  for (const Command& command : commands) {
+    out << "  " << std::left << std::setw(25) << command.synopsis << ' ' << command.summary
+        << '\n';
+  }
   out << "\nexit codes: 0 ok, 1 the device reported failure, 2 usage error, "
          "3 the library could not be loaded\n";
+  return out.str();
+}
+
+// halctl's own overview at the top; CLI11's layout for each command.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  explicit HelpFormatter(std::string overview) : overview_(std::move(overview)) {}
+  std::string make_help(const CLI::App* app, std::string name,
+                        CLI::AppFormatMode mode) const override {
+    if (app->get_parent() == nullptr) return overview_;
+    return CLI::Formatter::make_help(app, std::move(name), mode);
+  }
+
+ private:
+  std::string overview_;
+};
+
+std::string Examples(std::string_view example) {
+  std::string text = "Example:\n";
+  std::istringstream lines{std::string(example)};
+  for (std::string line; std::getline(lines, line);) text += "  " + line + '\n';
+  return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string libraryPath = DefaultLibraryPath();
-  int next = 1;
-  for (; next < argc; ++next) {
-    std::string_view option = argv[next];
-    if (option == "--help" || option == "-h") {
-      PrintHelp(std::cout);
-      return kExitOk;
-    }
-    if (option == "--version") {
-      std::cout << "halctl " << VORELHAL_VERSION << '\n';
-      return kExitOk;
-    }
-    if ((option == "--lib" || option == "--device") && next + 1 < argc) {
-      if (option == "--lib") libraryPath = argv[++next];
-      if (option == "--device") setenv("VORELHAL_DEVICE", argv[++next], 1);
-      continue;
-    }
-    if (option.starts_with("-")) {
-      std::cerr << "halctl: unknown option " << option << " (see halctl --help)\n";
-      return kExitUsage;
-    }
-    break;
-  }
-  if (next >= argc) {
-    PrintHelp(std::cerr);
-    return kExitUsage;
-  }
-  std::string_view name = argv[next];
   std::vector<Command> commands = AllCommands();
-  const Command* command = nullptr;
-  for (const Command& candidate : commands) {
-    if (candidate.name == name) command = &candidate;
+  CLI::App app("drives the device HAL through libVorelHAL.so", "halctl");
+  app.formatter(std::make_shared<HelpFormatter>(OverviewHelp(commands)));
+  // What CLI11 does not place is reported below in halctl's own words.
+  app.allow_extras();
+  app.set_version_flag("--version", "halctl " VORELHAL_VERSION);
+  std::string libraryPath = DefaultLibraryPath();
+  std::optional<std::string> devicePath;
+  bool json = false;
+  app.add_option("--lib", libraryPath, "the HAL library to load");
+  app.add_option("--device", devicePath, "the simulated device's profile");
+  app.add_flag("--json", json, "results as JSON, one object a line");
+
+  std::map<const CLI::App*, std::pair<const Command*, CommandRun>> runs;
+  for (const Command& command : commands) {
+    CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
+    sub->footer(Examples(command.example));
+    sub->allow_extras(false);
+    sub->add_flag("--json", json, "results as JSON, one object a line");
+    runs[sub] = {&command, command.define(*sub)};
   }
-  if (command == nullptr) {
-    std::cerr << "halctl: unknown command " << name << " (see halctl --help)\n";
+
+  std::string problem;
+  try {
+    app.parse(argc, argv);
+    if (!app.remaining().empty()) {
+      std::string extra = app.remaining().front();
+      problem = (extra.starts_with("-")            ? "unknown option "
+                 : app.get_subcommands().empty() ? "unknown command "
+                                                 : "unexpected argument ") +
+                extra;
+    }
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+    problem = error.what();
+  }
+  std::vector<CLI::App*> given = app.get_subcommands();
+  if (!problem.empty()) {
+    std::cerr << "halctl: " << problem;
+    if (given.empty()) {
+      std::cerr << " (see halctl --help)\n";
+    } else {
+      const Command& command = *runs[given.front()].first;
+      std::cerr << "\nusage: halctl " << command.synopsis << " (see halctl " << command.name
+                << " --help)\n";
+    }
     return kExitUsage;
   }
+  if (given.empty()) {
+    std::cerr << OverviewHelp(commands);
+    return kExitUsage;
+  }
+  const CommandRun& run = runs[given.front()].second;
+  if (devicePath) setenv("VORELHAL_DEVICE", devicePath->c_str(), 1);
 
   // The device reads its profile now, after --device had its say.
   sim::Reset();
@@ -92,7 +148,7 @@ int main(int argc, char** argv) {
     if (hal.Get<HAL_BOOL()>("HAL_INIT")() == 0) {
       std::cerr << "halctl: warning: the device layer could not be opened\n";
     }
-    int result = command->run(hal, std::span<char* const>(argv + next + 1, argv + argc));
+    int result = run(hal, Output(json));
     hal.Get<int32_t()>("HAL_CLOSE")();
     return result;
   } catch (const HalLibrary::ExportMissing& missing) {

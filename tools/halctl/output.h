@@ -1,0 +1,48 @@
+// One result of a halctl command, shaped once for both of its forms: the text lines the command
+// has always printed, and (with --json) one JSON object on one line whose field names are shared
+// by every command. A command builds a Record and hands it to Output, which picks the form.
+#pragma once
+
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+class Record {
+ public:
+  // A field shown in text by `line` (one line, without its line feed).
+  Record& Add(std::string_view name, Json value, std::string_view line);
+  // A field only the JSON form carries (the text form shows it some other way, or not at all).
+  Record& Field(std::string_view name, Json value);
+  // Text only: a whole line, or bytes written exactly as they are.
+  Record& Line(std::string_view line);
+  Record& Bytes(std::string_view bytes);
+
+  const Json& Fields() const { return fields_; }
+  const std::string& Text() const { return text_; }
+
+ private:
+  Json fields_ = Json::object();
+  std::string text_;
+};
+
+class Output {
+ public:
+  explicit Output(bool json, std::ostream& out = std::cout) : json_(json), out_(out) {}
+
+  bool Json() const { return json_; }
+  // Writes `record` and flushes it, so a stream's records appear as they come; false when the
+  // output could not be written.
+  bool Print(const Record& record) const;
+
+ private:
+  bool json_;
+  std::ostream& out_;
+};
+
+// A JSON object as one line of ASCII (other characters as \u escapes). Text that is not UTF-8 has
+// each bad byte replaced by U+FFFD; where the exact bytes matter a command gives them in hex.
+std::string JsonLine(const Json& object);
