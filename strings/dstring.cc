@@ -260,7 +260,15 @@ void DString::AppendBytes(const char* bytes, int32_t length) {
 
 void DString::AppendText(const char* text) {
   if (text == nullptr) return;
-  AppendBytes(text, static_cast<int32_t>(std::strlen(text)));
+  auto length = static_cast<int32_t>(std::strlen(text));
+  // The common case, room in the block: the text's own NUL ends the copy, which leaves a tail
+  // call and no separate store. A move, as the text may lie in this block.
+  int32_t oldLength = Length();
+  if (HasRoomWithSlack(data_, oldLength + length)) {
+    std::memmove(data_ + oldLength, text, static_cast<size_t>(length) + 1);
+    return;
+  }
+  AppendBytes(text, length);
 }
 
 void DString::Append(const DString& other) {

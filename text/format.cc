@@ -36,21 +36,27 @@ constexpr char kUpperHex[] = "0123456789ABCDEF";
 
 // Fields and runs are mostly a few bytes long: they are moved with two overlapping fixed-size
 // moves, which the compiler turns into plain loads and stores, rather than a call into the C
-// library.
+// library. (A byte loop would not do: the compiler turns it back into that call.)
 [[gnu::always_inline]] inline void Copy(char* at, const char* from, int64_t n) {
   auto size = static_cast<size_t>(n);
   if (size >= 8) {
-    if (size > 16) {
+    if (size > 32) {
       std::memcpy(at, from, size);
-      return;
+    } else if (size > 16) {
+      std::memcpy(at, from, 16);
+      std::memcpy(at + size - 16, from + size - 16, 16);
+    } else {
+      std::memcpy(at, from, 8);
+      std::memcpy(at + size - 8, from + size - 8, 8);
     }
-    std::memcpy(at, from, 8);
-    std::memcpy(at + size - 8, from + size - 8, 8);
   } else if (size >= 4) {
     std::memcpy(at, from, 4);
     std::memcpy(at + size - 4, from + size - 4, 4);
-  } else {
-    for (size_t i = 0; i < size; ++i) at[i] = from[i];
+  } else if (size > 0) {
+    // One to three bytes: the first, the middle and the last cover them.
+    at[0] = from[0];
+    at[size / 2] = from[size / 2];
+    at[size - 1] = from[size - 1];
   }
 }
 
@@ -66,8 +72,10 @@ constexpr char kUpperHex[] = "0123456789ABCDEF";
   } else if (size >= 4) {
     std::memset(at, c, 4);
     std::memset(at + size - 4, c, 4);
-  } else {
-    for (size_t i = 0; i < size; ++i) at[i] = c;
+  } else if (size > 0) {
+    at[0] = c;
+    at[size / 2] = c;
+    at[size - 1] = c;
   }
 }
 
@@ -148,7 +156,9 @@ struct Field {
   int64_t length = 0;          // of the text, or of the number's head and digits
   int64_t insertion = 0;       // length of the head
   int64_t zeros = 0;
-  char head[2] = {};
+  // The head's bytes, as named fields: an indexed array would keep the field out of registers.
+  char headFirst = '\0';
+  char headSecond = '\0';
   char letter = '\0';
   int32_t digits = 0;
   uint64_t magnitude = 0;
@@ -234,25 +244,6 @@ template <class Arguments>
     if (*p == 'l') ++p;
   }
   conversion.letter = *p;
-  switch (conversion.letter) {
-    case 'i':
-      conversion.letter = 'd';
-      break;
-    case 'D':
-      conversion.letter = 'd';
-      conversion.modifier = 'l';
-      break;
-    case 'U':
-      conversion.letter = 'u';
-      conversion.modifier = 'l';
-      break;
-    case 'O':
-      conversion.letter = 'o';
-      conversion.modifier = 'l';
-      break;
-    default:
-      break;
-  }
 }
 
 constexpr auto kPowersOfTen = [] {
@@ -304,8 +295,8 @@ void WriteBinaryBase(uint64_t value, int shift, const char* alphabet, int32_t co
 // Lays out the numeric argument of d o u x X p a. Its digits are written later, straight into
 // the output (reading freshly written bytes back would stall the stores).
 template <class Arguments>
-[[gnu::always_inline]] inline Field ConvertNumber(Arguments& arguments, Conversion& conversion) {
-  char letter = conversion.letter;
+[[gnu::always_inline]] inline Field ConvertNumber(Arguments& arguments, Conversion& conversion,
+                                                  char letter) {
   uint64_t magnitude = 0;
   int sign = 0;
   if (letter == 'p') {
@@ -329,12 +320,15 @@ template <class Arguments>
   field.letter = letter;
   field.magnitude = magnitude;
   if (letter == 'd' && sign < 0) {
-    field.head[field.insertion++] = '-';
+    field.headFirst = '-';
+    field.insertion = 1;
   } else if (letter == 'd' && conversion.forceSign) {
-    field.head[field.insertion++] = conversion.spaceForPositive ? ' ' : '+';
+    field.headFirst = conversion.spaceForPositive ? ' ' : '+';
+    field.insertion = 1;
   } else if ((letter == 'x' || letter == 'X') && conversion.alternate && sign != 0) {
-    field.head[field.insertion++] = '0';
-    field.head[field.insertion++] = letter;
+    field.headFirst = '0';
+    field.headSecond = letter;
+    field.insertion = 2;
   }
   if (!conversion.precisionGiven) conversion.precision = 1;
 
@@ -424,7 +418,9 @@ template <class Arguments>
   if (field.text != nullptr) {
     Copy(at, field.text, field.length);
   } else {
-    for (int64_t i = 0; i < field.insertion; ++i) *at++ = field.head[i];
+    if (field.insertion > 0) at[0] = field.headFirst;
+    if (field.insertion > 1) at[1] = field.headSecond;
+    at += field.insertion;
     Fill(at, '0', field.zeros);
     at += field.zeros;
     WriteDigits(field, at);
@@ -440,12 +436,12 @@ Field OneByte(const char* byte) {
   return field;
 }
 
-// Fetches the argument of one conversion and lays it out. `byte` holds the conversion's letter
-// and receives the byte of a %c; the field may point to it. (The field is built in place: copying
-// it after its bytes were just stored would stall.)
+// Fetches the argument of a conversion other than a number and lays it out. `byte` holds the
+// conversion's letter and receives the byte of a %c; the field may point to it. (The field is
+// built in place: copying it after its bytes were just stored would stall.)
 template <class Arguments>
-[[gnu::always_inline]] inline Field Convert(Arguments& arguments, Conversion& conversion,
-                                            char& byte) {
+[[gnu::always_inline]] inline Field ConvertOther(Arguments& arguments, Conversion& conversion,
+                                                 char& byte) {
   switch (conversion.letter) {
     case 's':
     case '%':
@@ -460,20 +456,44 @@ template <class Arguments>
         return field;
       }
       return OneByte(&byte);
-    case 'd':
-    case 'o':
-    case 'u':
-    case 'x':
-    case 'X':
-    case 'p':
-    case 'a':
-      return ConvertNumber(arguments, conversion);
     default:
       // An unknown conversion is its letter alone; the end of the format is nothing.
       conversion.zeroPad = false;
       conversion.left = true;
       conversion.width = 0;
       return OneByte(&byte);
+  }
+}
+
+// Fetches the argument of one conversion, lays it out and writes it. A number is laid out and
+// written with its letter known, so that the tests of the letter fold away.
+template <class Arguments>
+[[gnu::always_inline]] inline void Put(Output& output, Arguments& arguments,
+                                       Conversion& conversion, char& byte) {
+  // i is d; D, U and O are ld, lu and lo, whatever length modifier came before them.
+  char letter = conversion.letter;
+  if (letter == 'D' || letter == 'U' || letter == 'O') conversion.modifier = 'l';
+  switch (letter) {
+    case 'd':
+    case 'i':
+    case 'D':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'd'));
+    case 'u':
+    case 'U':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'u'));
+    case 'o':
+    case 'O':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'o'));
+    case 'x':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'x'));
+    case 'X':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'X'));
+    case 'p':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'p'));
+    case 'a':
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'a'));
+    default:
+      return Emit(output, conversion, ConvertOther(arguments, conversion, byte));
   }
 }
 
@@ -495,7 +515,7 @@ int32_t FormatWith(DString& target, const char* format, Arguments& arguments) {
     ParseSpecification(p, arguments, conversion);
     char byte = conversion.letter;
     if (*p != '\0') ++p;
-    Emit(output, conversion, Convert(arguments, conversion, byte));
+    Put(output, arguments, conversion, byte);
   }
   return output.MoveInto(target);
 }

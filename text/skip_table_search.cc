@@ -9,6 +9,8 @@ namespace {
 
 constexpr int32_t kByteValues = 256;
 constexpr int64_t kChunk = 4096;
+// Below this many probes a search is not split into two runs.
+constexpr int64_t kSideBySide = 256;
 
 const unsigned char* Bytes(const char* text) {
   return reinterpret_cast<const unsigned char*>(text);
@@ -80,22 +82,53 @@ int32_t TBoyerMoore::SearchFrom(const char* text, int32_t length, int32_t& i) co
   const int32_t* bad = badCharacter_.data();
   const int32_t* lastShift = lastMismatchShift_.data();
   const unsigned char lastByte = p[last];
-  // The position of the text byte under the pattern's last byte; the window starts `last` before.
-  int64_t probe = i + last;
-  while (probe < length) {
+  // A window is named by its probe, the position of the text byte under the pattern's last byte;
+  // the window starts `last` before. The shift past the window, or 0 when it matches.
+  auto shift = [&](int64_t probe) -> int64_t {
     // Most windows fail at the pattern's last byte: one lookup gives their shift.
     unsigned char c = t[probe];
-    if (c != lastByte) {
-      probe += lastShift[c];
-      continue;
-    }
+    if (c != lastByte) return lastShift[c];
     const unsigned char* window = t + (probe - last);
     int32_t j = length_ - 2;
     while (j >= 0 && p[j] == window[j]) --j;
-    if (j < 0) return static_cast<int32_t>(probe - last);
-    probe += std::max(good[j], j - bad[window[j]]);
+    if (j < 0) return 0;
+    return std::max(good[j], j - bad[window[j]]);
+  };
+  // Scans the probes below `end`; true with `probe` at the match, or false with it at or past end.
+  auto scan = [&](int64_t& probe, int64_t end) {
+    while (probe < end) {
+      int64_t by = shift(probe);
+      if (by == 0) return true;
+      probe += by;
+    }
+    return false;
+  };
+
+  int64_t front = i + last;
+  if (length - front > kSideBySide) {
+    // Each shift waits on two dependent loads, so two runs of windows are searched side by side:
+    // the front run takes the probes below `split`, the back run the rest. A match of the front
+    // run comes first; one of the back run counts once the front run has found none.
+    const int64_t split = front + (length - front) / 2;
+    int64_t back = split;
+    bool backFound = false;
+    while (front < split && back < length) {
+      int64_t byFront = shift(front);
+      if (byFront == 0) return static_cast<int32_t>(front - last);
+      int64_t byBack = shift(back);
+      if (byBack == 0) {
+        backFound = true;
+        break;
+      }
+      front += byFront;
+      back += byBack;
+    }
+    if (scan(front, split)) return static_cast<int32_t>(front - last);
+    if (backFound) return static_cast<int32_t>(back - last);
+    front = back;
   }
-  i = static_cast<int32_t>(probe - last);
+  if (scan(front, length)) return static_cast<int32_t>(front - last);
+  i = static_cast<int32_t>(front - last);
   return -1;
 }
 

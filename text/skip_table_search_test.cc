@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -110,6 +111,37 @@ TEST(SearchText, AgreesWithMemmemAndFindOnRandomTexts) {
             int32_t expected = MemmemIndex(text, pattern);
             ASSERT_EQ(expected, FindIndex(text, pattern));
             ASSERT_EQ(Ours(text, pattern), expected) << "text " << text << " pattern " << pattern;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Long texts are searched in two runs side by side, and DStrings one chunk at a time: patterns
+// that occur first late, in both runs, only across their split, or not at all.
+TEST(SearchText, AgreesWithMemmemOnLongTextsWhereverTheFirstMatchLies) {
+  std::mt19937 random(1222);
+  for (const std::string alphabet : {"ab", "abc", "a\x80\xfe"}) {
+    std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1);
+    auto draw = [&](size_t length) {
+      std::string s;
+      for (size_t i = 0; i < length; ++i) s += alphabet[letter(random)];
+      return s;
+    };
+    for (size_t n : {257u, 300u, 1000u, 4200u, 9000u}) {
+      std::uniform_int_distribution<size_t> position(0, n - 1);
+      for (int round = 0; round < 30; ++round) {
+        std::string text = draw(n);
+        for (size_t m : {1u, 2u, 5u, 9u, 14u, 24u, 40u}) {
+          // Cut from anywhere (often the first match lies in the back half), and drawn.
+          size_t at = std::min(position(random), n - m);
+          for (const std::string& pattern : {text.substr(at, m), draw(m)}) {
+            int32_t expected = MemmemIndex(text, pattern);
+            TBoyerMoore search(pattern.c_str());
+            ASSERT_EQ(search.Search(text.data(), static_cast<int32_t>(n)), expected)
+                << n << "/" << m << " pattern " << pattern;
+            ASSERT_EQ(Ours(text, pattern), expected) << n << "/" << m << " pattern " << pattern;
           }
         }
       }
