@@ -83,6 +83,41 @@ bool Fits(int64_t position, int64_t bytes, int64_t capacity) {
   return position + bytes <= capacity;
 }
 
+// Stores the one to three bytes of a unit that is not a high surrogate, and three bytes in any
+// case; returns the length. Mixed text changes length from one character to the next at random,
+// so the unit does not branch on its length: shifts and masks, not selects, which the compiler
+// would turn back into branches.
+int32_t StoreBmpUnit(char16_t unit, uint8_t* at) {
+  int extra = int{unit >= 0x80} + int{unit >= 0x800};  // bytes after the first
+  auto leadBits = static_cast<uint8_t>(0xE0C000u >> (8 * extra));
+  at[0] = static_cast<uint8_t>(leadBits | unit >> (6 * extra));
+  at[1] = static_cast<uint8_t>(0x80 | ((unit >> (6 * (extra >> 1))) & 0x3F));
+  at[2] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+  return 1 + extra;
+}
+
+// Encodes the units from i in groups of four up to the first high surrogate, while at least
+// three more units follow each group before `limit`, with room for three bytes a unit. The
+// bytes StoreBmpUnit leaves past a shorter sequence are overwritten by the units that follow
+// (each of them, a pair too, writes at least a byte). ASCII runs go eight units at a time.
+void EncodeBmpRun(const char16_t* source, int32_t limit, uint8_t* out, int32_t& i,
+                  int64_t& position) {
+  while (i + 7 < limit) {
+    if (AsciiRun(source + i, limit - 3 - i)) {
+      for (int k = 0; k < 8; ++k) out[position + k] = static_cast<uint8_t>(source[i + k]);
+      position += 8;
+      i += 8;
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      char16_t unit = source[i];
+      if (IsHighSurrogate(unit)) return;
+      position += StoreBmpUnit(unit, out + position);
+      ++i;
+    }
+  }
+}
+
 // Where an encoding pass stands.
 struct EncodeState {
   int32_t i = 0;         // input position
@@ -97,24 +132,12 @@ void Encode(const char16_t* source, int32_t length, int32_t limit, uint8_t* out,
   int64_t position = state.position;
   int32_t i = state.i;
   while (i < limit) {
+    if constexpr (kRoom == Room::kAmple) {
+      EncodeBmpRun(source, limit, out, i, position);
+      if (i == limit) break;
+    }
     char16_t unit = source[i];
     if (unit < 0x80) {
-      if constexpr (kRoom == Room::kAmple) {
-        // A run of ASCII is copied in a loop of its own, eight units at a time once it has
-        // lasted eight; mixed text, whose runs are short, pays next to nothing for the look.
-        int32_t start = i;
-        do {
-          out[position++] = static_cast<uint8_t>(source[i++]);
-        } while (i < limit && source[i] < 0x80 && i - start < 8);
-        if (i - start == 8) {
-          while (AsciiRun(source + i, limit - i)) {
-            for (int k = 0; k < 8; ++k) out[position + k] = static_cast<uint8_t>(source[i + k]);
-            position += 8;
-            i += 8;
-          }
-        }
-        continue;
-      }
       if (Fits<kRoom>(position, 1, capacity)) out[position] = static_cast<uint8_t>(unit);
       position += 1;
       ++i;
