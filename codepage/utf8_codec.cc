@@ -1,5 +1,6 @@
 // UTF-8 in the shape the library's converters need: a single pass that writes while it counts.
-// The ASCII runs, which most text is, take a fast path of eight bytes at a time.
+// The ASCII runs, which most text is, take a fast path of eight bytes at a time; where room is
+// ample, mixed text goes without a branch on each character's length, which is unpredictable.
 #include "codepage/utf8_codec.h"
 
 #include <algorithm>
