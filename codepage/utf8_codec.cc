@@ -254,6 +254,7 @@ void DecodeBlocks(const uint8_t* in, int32_t limit, char16_t* destination, int32
     uint64_t after = LoadLe64(at + 8);
     uint32_t starts = GatherHighBits(~(bit7 & ~bit6) & kHighBits) |
                       GatherHighBits(~(after & ~(after << 1)) & kHighBits) << 8;
+    if ((starts & 1u) == 0) return;  // a stray continuation byte first
     // Bit k + length for each character starting at k.
     uint32_t ends = GatherHighBits(~bit7 & kHighBits) << 1 |
                     GatherHighBits(bit7 & bit6 & ~bit5) << 2 |
@@ -274,10 +275,11 @@ void DecodeBlocks(const uint8_t* in, int32_t limit, char16_t* destination, int32
       }
     }
     // The characters chain when the ends are exactly the starts after the first up to the
-    // last end: each end is then the next start.
+    // last end: each end is then the next start. The first byte starts a character, so there
+    // is a last end.
     int end = static_cast<int>(std::bit_width(ends)) - 1;
     uint32_t following = starts & ((2u << end) - 2u);
-    if (overlong != 0 || (starts & 1u) == 0 || ends != following) return;
+    if (overlong != 0 || ends != following) return;
     out = position;
     i += end;
   }
