@@ -1,9 +1,14 @@
 // UTF-8 in the shape the library's converters need: a single pass that writes while it counts.
-// The ASCII runs, which most text is, take a fast path of eight bytes at a time.
+// The ASCII runs, which most text is, take a fast path of eight bytes at a time; where room is
+// ample, mixed text goes without a branch on each character's length, which is unpredictable.
 #include "codepage/utf8_codec.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+
+#include "runtime/byte_order.h"
 
 namespace {
 
@@ -83,6 +88,41 @@ bool Fits(int64_t position, int64_t bytes, int64_t capacity) {
   return position + bytes <= capacity;
 }
 
+// Stores the one to three bytes of a unit that is not a high surrogate, and three bytes in any
+// case; returns the length. Mixed text changes length from one character to the next at random,
+// so the unit does not branch on its length: shifts and masks, not selects, which the compiler
+// would turn back into branches.
+int32_t StoreBmpUnit(char16_t unit, uint8_t* at) {
+  int extra = int{unit >= 0x80} + int{unit >= 0x800};  // bytes after the first
+  auto leadBits = static_cast<uint8_t>(0xE0C000u >> (8 * extra));
+  at[0] = static_cast<uint8_t>(leadBits | unit >> (6 * extra));
+  at[1] = static_cast<uint8_t>(0x80 | ((unit >> (6 * (extra >> 1))) & 0x3F));
+  at[2] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+  return 1 + extra;
+}
+
+// Encodes the units from i in groups of four up to the first high surrogate, while at least
+// three more units follow each group before `limit`, with room for three bytes a unit. The
+// bytes StoreBmpUnit leaves past a shorter sequence are overwritten by the units that follow
+// (each of them, a pair too, writes at least a byte). ASCII runs go eight units at a time.
+void EncodeBmpRun(const char16_t* source, int32_t limit, uint8_t* out, int32_t& i,
+                  int64_t& position) {
+  while (i + 7 < limit) {
+    if (AsciiRun(source + i, limit - 3 - i)) {
+      for (int k = 0; k < 8; ++k) out[position + k] = static_cast<uint8_t>(source[i + k]);
+      position += 8;
+      i += 8;
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      char16_t unit = source[i];
+      if (IsHighSurrogate(unit)) return;
+      position += StoreBmpUnit(unit, out + position);
+      ++i;
+    }
+  }
+}
+
 // Where an encoding pass stands.
 struct EncodeState {
   int32_t i = 0;         // input position
@@ -97,24 +137,12 @@ void Encode(const char16_t* source, int32_t length, int32_t limit, uint8_t* out,
   int64_t position = state.position;
   int32_t i = state.i;
   while (i < limit) {
+    if constexpr (kRoom == Room::kAmple) {
+      EncodeBmpRun(source, limit, out, i, position);
+      if (i == limit) break;
+    }
     char16_t unit = source[i];
     if (unit < 0x80) {
-      if constexpr (kRoom == Room::kAmple) {
-        // A run of ASCII is copied in a loop of its own, eight units at a time once it has
-        // lasted eight; mixed text, whose runs are short, pays next to nothing for the look.
-        int32_t start = i;
-        do {
-          out[position++] = static_cast<uint8_t>(source[i++]);
-        } while (i < limit && source[i] < 0x80 && i - start < 8);
-        if (i - start == 8) {
-          while (AsciiRun(source + i, limit - i)) {
-            for (int k = 0; k < 8; ++k) out[position + k] = static_cast<uint8_t>(source[i + k]);
-            position += 8;
-            i += 8;
-          }
-        }
-        continue;
-      }
       if (Fits<kRoom>(position, 1, capacity)) out[position] = static_cast<uint8_t>(unit);
       position += 1;
       ++i;
@@ -154,6 +182,109 @@ void Encode(const char16_t* source, int32_t length, int32_t limit, uint8_t* out,
   state = {i, position};
 }
 
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// One bit a byte, first byte lowest, from eight bytes that are each 0x80 or 0.
+uint32_t GatherHighBits(uint64_t bytes) {
+  return static_cast<uint32_t>(((bytes >> 7) * 0x0102040810204080u) >> 56);
+}
+
+// Four bytes in four 16-bit lanes, first byte lowest.
+uint64_t Spread(uint64_t bytes) {
+  uint64_t lanes = bytes & 0xFFFFFFFFu;
+  lanes = (lanes | lanes << 16) & 0x0000FFFF0000FFFFu;
+  return (lanes | lanes << 8) & 0x00FF00FF00FF00FFu;
+}
+
+// Lanes of 0xFFFF where `flags` (lanes of 0x80 or 0) has its bit.
+uint64_t LaneMask(uint64_t flags) {
+  return (flags >> 7) * 0xFFFF;
+}
+
+// Lanes with 0x8000 where the lane is not 0 (lanes below 0x8000).
+uint64_t NonZeroLanes(uint64_t lanes) {
+  return (lanes + 0x7FFF7FFF7FFF7FFFu) & 0x8000800080008000u;
+}
+
+// The units of four bytes taken each as the start of a character, from the lanes of those
+// bytes, the bytes after them and the bytes after those; `overlong` gathers lanes whose
+// two- or three-byte form is overlong.
+uint64_t UnitLanes(uint64_t leads, uint64_t seconds, uint64_t thirds, uint64_t& overlong) {
+  constexpr uint64_t kLow6 = 0x003F003F003F003Fu;
+  uint64_t twoOrMore = LaneMask(leads & leads << 1 & 0x0080008000800080u);
+  uint64_t three = LaneMask(leads & leads << 1 & leads << 2 & 0x0080008000800080u);
+  uint64_t second = seconds & kLow6;
+  uint64_t two = (leads & 0x001F001F001F001Fu) << 6 | second;
+  uint64_t full = (leads & 0x000F000F000F000Fu) << 12 | second << 6 | (thirds & kLow6);
+  uint64_t units = leads ^ ((leads ^ two) & twoOrMore);
+  units ^= (units ^ full) & three;
+  uint64_t atLeast80 = NonZeroLanes(units >> 7 & 0x01FF01FF01FF01FFu);
+  uint64_t atLeast800 = NonZeroLanes(units >> 11 & 0x001F001F001F001Fu);
+  overlong |= ((twoOrMore & ~three & ~atLeast80) | (three & ~atLeast800)) & 0x8000800080008000u;
+  return units;
+}
+
+// Decodes blocks of eight bytes from i while sixteen bytes are left before `limit`, with room for
+// a unit a byte, up to the first block that holds anything but well-formed one- to three-byte
+// characters (it is left at i for the careful path). Mixed text changes length from one character
+// to the next at random, so a block does not branch on lengths: every byte is decoded as if it
+// started a character, four at a time in 16-bit lanes, each unit is stored at the output
+// position, and the position moves only for a byte that starts a character; a continuation's
+// unit is overwritten by the next. The block holds whole characters when every one starts where
+// the one before it ends.
+void DecodeBlocks(const uint8_t* in, int32_t limit, char16_t* destination, int32_t& i,
+                  int64_t& out) {
+  while (i + 16 <= limit) {
+    const uint8_t* at = in + i;
+    uint64_t word = LoadLe64(at);
+    if ((word & kHighBits) == 0) {
+      do {
+        for (int k = 0; k < 8; ++k) destination[out + k] = in[i + k];
+        out += 8;
+        i += 8;
+      } while (AsciiRun(in + i, limit - 8 - i));
+      continue;
+    }
+    // Each byte's kind from its top four bits, one bit a byte.
+    uint64_t bit7 = word & kHighBits;
+    uint64_t bit6 = word << 1 & kHighBits;
+    uint64_t bit5 = word << 2 & kHighBits;
+    uint64_t bit4 = word << 3 & kHighBits;
+    if ((bit7 & bit6 & bit5 & bit4) != 0) return;  // a four-byte lead or F8..FF
+    uint64_t after = LoadLe64(at + 8);
+    uint32_t starts = GatherHighBits(~(bit7 & ~bit6) & kHighBits) |
+                      GatherHighBits(~(after & ~(after << 1)) & kHighBits) << 8;
+    if ((starts & 1u) == 0) return;  // a stray continuation byte first
+    // Bit k + length for each character starting at k.
+    uint32_t ends = GatherHighBits(~bit7 & kHighBits) << 1 |
+                    GatherHighBits(bit7 & bit6 & ~bit5) << 2 |
+                    GatherHighBits(bit7 & bit6 & bit5) << 3;
+    // The bytes in lanes, and the lanes of the bytes after them and after those, shifted in from
+    // the next lanes; held in registers, as the stores below may alias the input.
+    std::array<uint64_t, 3> lanes = {Spread(word), Spread(word >> 32), Spread(after)};
+    uint64_t overlong = 0;
+    int64_t position = out;
+    for (size_t half = 0; half < 2; ++half) {
+      uint64_t leads = lanes[half];
+      uint64_t seconds = leads >> 16 | lanes[half + 1] << 48;
+      uint64_t thirds = leads >> 32 | lanes[half + 1] << 32;
+      uint64_t units = UnitLanes(leads, seconds, thirds, overlong);
+      for (int k = 0; k < 4; ++k) {
+        destination[position] = static_cast<char16_t>(units >> (16 * k));
+        position += starts >> (4 * half + static_cast<size_t>(k)) & 1u;
+      }
+    }
+    // The characters chain when the ends are exactly the starts after the first up to the
+    // last end: each end is then the next start. The first byte starts a character, so there
+    // is a last end.
+    int end = static_cast<int>(std::bit_width(ends)) - 1;
+    uint32_t following = starts & ((2u << end) - 2u);
+    if (overlong != 0 || ends != following) return;
+    out = position;
+    i += end;
+  }
+}
+
 // Where a decoding pass stands.
 struct DecodeState {
   int32_t i = 0;        // input position
@@ -169,7 +300,15 @@ void Decode(const uint8_t* in, int32_t length, int32_t limit, char16_t* destinat
   int32_t i = state.i;
   int64_t out = state.out;
   int64_t written = state.written;
+  int32_t blocksFrom = i;  // where DecodeBlocks is tried next
   while (i < limit) {
+    if constexpr (kRoom == Room::kAmple && kInterior) {
+      if (i >= blocksFrom) {
+        DecodeBlocks(in, limit, destination, i, out);
+        blocksFrom = i + 8;  // past a block it refused, which goes character by character
+        if (i >= limit) break;
+      }
+    }
     uint8_t lead = in[i];
     if (lead < 0x80) {
       if constexpr (kRoom == Room::kAmple) {
