@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hal/sentence_checksums.h"
+#include "strings/dstring.h"
 
 namespace {
 
@@ -20,22 +21,14 @@ uint8_t At(const std::string& bytes, size_t i) { return static_cast<uint8_t>(byt
 
 bool InSentence(uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '$'; }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 GpsItem Sentence(std::string text) {
   GpsItem item{GpsItem::Kind::kNmea, GpsItem::Verdict::kIncomplete, std::move(text)};
   size_t star = item.text.find('*');
   if (star == std::string::npos || item.text.size() != star + 3) return item;
-  int high = HexDigit(item.text[star + 1]);
-  int low = HexDigit(item.text[star + 2]);
-  if (high < 0 || low < 0) return item;
+  if (!IsHexDigit(item.text[star + 1]) || !IsHexDigit(item.text[star + 2])) return item;
+  int32_t stated = HexToInt(item.text.c_str() + star + 1, 2);
   int32_t checksum = XorChecksum(item.text.substr(0, star).c_str());
-  bool ok = static_cast<uint8_t>(checksum) == static_cast<uint8_t>(high * 16 + low);
+  bool ok = static_cast<uint8_t>(checksum) == static_cast<uint8_t>(stated);
   item.verdict = ok ? GpsItem::Verdict::kOk : GpsItem::Verdict::kBad;
   return item;
 }
