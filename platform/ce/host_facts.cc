@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "runtime/byte_order.h"
+
 namespace ce {
 namespace {
 
@@ -83,8 +85,7 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
   size_t units = (output.size() - outLeft) / 2;
   std::u16string wide(units, u'\0');
   for (size_t i = 0; i < units; ++i) {
-    wide[i] = static_cast<char16_t>(static_cast<uint8_t>(output[2 * i]) |
-                                    (static_cast<uint8_t>(output[2 * i + 1]) << 8));
+    wide[i] = static_cast<char16_t>(LoadLe16(output.data() + 2 * i));
   }
   return wide;
 }

@@ -2,13 +2,13 @@
 // and a table of open handles. Key and value names match without regard to ASCII case.
 #include "platform/ce/registry.h"
 
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "platform/ce/host_facts.h"
 #include "platform/device/device.h"
+#include "runtime/byte_order.h"
 
 namespace ce {
 namespace {
@@ -96,8 +96,7 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* valueName, DWORD*, DWORD* type, BYT
   // Stored little-endian with the terminating NUL, as the device stores string values.
   for (size_t i = 0; i <= text.size(); ++i) {
     WCHAR unit = i < text.size() ? text[i] : u'\0';
-    data[2 * i] = static_cast<BYTE>(unit & 0xFF);
-    data[2 * i + 1] = static_cast<BYTE>(unit >> 8);
+    StoreLe16(data + 2 * i, unit);
   }
   *dataSize = size;
   return static_cast<LONG>(kErrorSuccess);

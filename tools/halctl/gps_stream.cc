@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hal/sentence_checksums.h"
+#include "runtime/byte_order.h"
 #include "strings/dstring.h"
 
 namespace {
@@ -33,12 +34,17 @@ GpsItem Sentence(std::string text) {
   return item;
 }
 
+// The payload length field of the UBX frame at `at` (its header must be there).
+uint16_t UbxPayloadLength(const std::string& bytes, size_t at) {
+  return LoadLe16(bytes.data() + at + 4);
+}
+
 GpsItem Frame(const std::string& bytes, size_t at, size_t available) {
   GpsItem item{GpsItem::Kind::kUbx, GpsItem::Verdict::kIncomplete, {}};
   if (available > 2) item.ubxClass = At(bytes, at + 2);
   if (available > 3) item.ubxId = At(bytes, at + 3);
   if (available < kUbxHeader) return item;
-  item.length = static_cast<uint16_t>(At(bytes, at + 4) | (At(bytes, at + 5) << 8));
+  item.length = UbxPayloadLength(bytes, at);
   size_t total = kUbxOverhead + item.length;
   if (available < total) return item;
   uint8_t a = 0, b = 0;
@@ -75,7 +81,7 @@ void GpsStreamSplitter::Split(bool atEnd, std::vector<GpsItem>& items) {
       size_t available = size - at;
       size_t total = SIZE_MAX;
       if (available >= kUbxHeader) {
-        total = kUbxOverhead + At(pending_, at + 4) + (size_t{At(pending_, at + 5)} << 8);
+        total = kUbxOverhead + UbxPayloadLength(pending_, at);
       }
       if (available < total && !atEnd) break;
       items.push_back(Frame(pending_, at, available));
