@@ -20,7 +20,7 @@ struct DerivedForms {
 
 // Each base letter's presentation forms, read from UnicodeData's compatibility decompositions.
 std::map<char16_t, DerivedForms> FormsFromUnicodeData() {
-  std::ifstream file(SharedDataPath("unicode/UnicodeData-subset.txt"));
+  std::ifstream file(TestDataPath("unicode/UnicodeData-subset.txt"));
   EXPECT_TRUE(file.good());
   std::map<char16_t, DerivedForms> forms;
   std::string line;
@@ -42,7 +42,7 @@ std::map<char16_t, DerivedForms> FormsFromUnicodeData() {
 
 // Joining types (R, D, U, ...) from ArabicShaping.txt.
 std::map<char16_t, char> JoiningTypes() {
-  std::ifstream file(SharedDataPath("unicode/ArabicShaping.txt"));
+  std::ifstream file(TestDataPath("unicode/ArabicShaping.txt"));
   EXPECT_TRUE(file.good());
   std::map<char16_t, char> types;
   std::string line;

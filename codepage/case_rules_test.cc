@@ -290,7 +290,7 @@ struct UnicodeEntry {
 
 std::map<uint32_t, UnicodeEntry> ReadUnicodeData() {
   std::map<uint32_t, UnicodeEntry> entries;
-  std::istringstream in(ReadFileOrFail(SharedDataPath("unicode/UnicodeData-subset.txt")));
+  std::istringstream in(ReadFileOrFail(TestDataPath("unicode/UnicodeData-subset.txt")));
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;

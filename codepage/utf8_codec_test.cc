@@ -215,7 +215,7 @@ TEST(Utf8Codec, APairThatDoesNotFitIsLeftOutWhole) {
 }
 
 TEST(Utf8Codec, KuhnsStressFileDecodesSafely) {
-  std::string bytes = ReadFileOrFail(SharedDataPath("utf8/UTF-8-test.txt"));
+  std::string bytes = ReadFileOrFail(TestDataPath("utf8/UTF-8-test.txt"));
   ASSERT_GT(bytes.size(), 20000u);
   std::u16string text = Decode(bytes);
   std::string asciiIn;

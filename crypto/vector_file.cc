@@ -9,7 +9,7 @@
 #include "testing/test_support.h"
 
 std::vector<VectorLine> ReadVectorFile(std::string_view name) {
-  std::string path = SharedDataPath("vectors/" + std::string(name));
+  std::string path = TestDataPath("vectors/" + std::string(name));
   std::istringstream content(ReadFileOrFail(path));
   std::vector<VectorLine> vectors;
   std::string line;

@@ -1,4 +1,4 @@
-// A reader for the published test vector files of ../shared/data/vectors: one vector a line, its
+// A reader for the published test vector files of testdata/vectors: one vector a line, its
 // fields hexadecimal byte strings separated by blanks ("-" for no bytes), "#" starting a comment.
 #pragma once
 

@@ -31,7 +31,7 @@ class SdCard : public HalTest {
 };
 
 TEST_F(SdCard, PublishedCidsComeOutWithTheirCrc7) {
-  std::ifstream vectors(SharedDataPath("vectors/sd_cid.txt"));
+  std::ifstream vectors(TestDataPath("vectors/sd_cid.txt"));
   ASSERT_TRUE(vectors.good());
   std::string line;
   int checked = 0;

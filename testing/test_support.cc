@@ -11,8 +11,8 @@
 
 #include "platform/device/control.h"
 
-std::string SharedDataPath(std::string_view relative) {
-  return std::string(VOREL_SHARED_DATA) + "/" + std::string(relative);
+std::string TestDataPath(std::string_view relative) {
+  return std::string(VOREL_TEST_DATA) + "/" + std::string(relative);
 }
 
 std::string ReadFileOrFail(const std::string& path) {

@@ -1,4 +1,4 @@
-// Small helpers the tests share: the shared data folder, temporary files, and a fixture that
+// Small helpers the tests share: the test data folder, temporary files, and a fixture that
 // starts every test from the simulated device's defaults.
 #pragma once
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-// A path inside ../shared/data of the source tree.
-std::string SharedDataPath(std::string_view relative);
+// A path inside the repository's testdata/ folder.
+std::string TestDataPath(std::string_view relative);
 
 // The whole content of a file; fails the test when it cannot be read.
 std::string ReadFileOrFail(const std::string& path);

@@ -17,7 +17,7 @@ namespace {
 using Kind = GpsItem::Kind;
 using Verdict = GpsItem::Verdict;
 
-std::string Capture(const char* name) { return ReadFileOrFail(SharedDataPath(std::string("gps/") + name)); }
+std::string Capture(const char* name) { return ReadFileOrFail(TestDataPath(std::string("gps/") + name)); }
 
 std::vector<GpsItem> SplitAll(std::string_view bytes) {
   GpsStreamSplitter splitter;

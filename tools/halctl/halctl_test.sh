@@ -63,7 +63,7 @@ if [[ $(grep -c "$work/bad:1: bad value '12' for backlight.level" "$work/err") -
   failed=$((failed + 1))
 fi
 # gps: a capture replayed through a pseudo-terminal, its damaged sentence named, the counts.
-captures="$(dirname "$0")/../../../shared/data/gps"
+captures="$(dirname "$0")/../../testdata/gps"
 EXPECT_OUT='nmea bad $GPGSV,3,3,11,24,51,098,,110,50,31,60,230,46*4B' \
   expect 0 "$halctl" gps --replay "$captures/com-1289.log"
 if ! grep -q "nmea: 97 ok, 1 bad, 0 incomplete" "$work/err"; then

@@ -7,7 +7,7 @@ set -uo pipefail
 halctl=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-captures=$(realpath "$(dirname "$0")/../../../shared/data/gps")
+captures=$(realpath "$(dirname "$0")/../../testdata/gps")
 cd "$work"
 failed=0
 fail() { echo "FAILED: $*"; failed=$((failed + 1)); }
