@@ -3,6 +3,15 @@
 
 #include <cstring>
 
+namespace {
+
+// ASCII letters, digits and '_': the bytes a field name is made of.
+bool IsWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
 void SetEmpty(DString& s) {
   s.Reserve(1, true);
   *s.At(0) = '\0';
@@ -40,21 +49,16 @@ DString FieldValueUntil(const DString& text, const char* key, const char* termin
   if (key == nullptr) return DString();
   if (terminator == nullptr) terminator = "";
   const char* haystack = text.Text();
-  size_t keyLength = std::strlen(key);
-  size_t separatorLength = std::strlen(terminator);
-  // A key that starts with the separator carries its own boundary; any other key must start the
-  // text or follow a separator, so that "a=" does not match inside "ba=".
-  bool bounded = std::strncmp(key, terminator, separatorLength) == 0;
-  auto followsSeparator = [&](const char* at) {
-    return at == haystack || (static_cast<size_t>(at - haystack) >= separatorLength &&
-                              std::strncmp(at - separatorLength, terminator, separatorLength) == 0);
-  };
+  // A key that starts with a word byte is a whole name only where no word byte runs into it, so
+  // that "a=" does not match inside "ba=" but does after "?", "&", "; " or at the start; a key that
+  // starts with anything else ("&a=", "<b>") carries its own boundary.
+  bool bounded = !IsWordByte(key[0]);
   const char* found = std::strstr(haystack, key);
-  while (found != nullptr && !bounded && !followsSeparator(found)) {
+  while (found != nullptr && !bounded && found != haystack && IsWordByte(found[-1])) {
     found = std::strstr(found + 1, key);
   }
   if (found == nullptr) return DString();
-  auto start = static_cast<int32_t>(found - haystack) + static_cast<int32_t>(keyLength);
+  auto start = static_cast<int32_t>(found - haystack) + static_cast<int32_t>(std::strlen(key));
   const char* stop = std::strstr(haystack + start, terminator);
   int32_t end = stop == nullptr ? text.Length() : static_cast<int32_t>(stop - haystack);
   return text.Sub(start, end);

@@ -19,10 +19,11 @@ bool NotEquals(const DString& s, const char* text);
 // continuation bytes after it. Empty when index < 0 or beyond the length.
 DString CharAt(const DString& s, int32_t index);
 
-// The value of the field named by `key` (for example "b=") in a text such as "a=1&b=2": the bytes
-// after the key up to the next "&" or the end. The key matches only at the start of the text or
-// right after a "&" (anywhere when the key itself starts with "&"). Empty when absent.
+// The value of the field named by `key` (for example "b=") in a text such as "a=1&b=2" or a whole
+// URL: the bytes after the key up to the next "&" or the end. The first match counts that starts
+// the text or follows a byte other than an ASCII letter, digit or '_' (so "a=" is not found inside
+// "ba="); a key that itself starts with such another byte ("&a=", "<b>") matches anywhere.
+// Empty when absent.
 DString FieldValue(const DString& text, const char* key);
-// As FieldValue, with `terminator` in place of "&" (both as the value's end and as the separator
-// the key must follow).
+// As FieldValue, with `terminator` in place of "&" as the value's end.
 DString FieldValueUntil(const DString& text, const char* key, const char* terminator);

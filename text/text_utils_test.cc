@@ -55,14 +55,24 @@ TEST(TextUtils, FieldValuesMatchWholeKeys) {
       {"a=1&b=2&c=3", "b=", "2"}, {"a=1&b=2&c=3", "a=", "1"}, {"a=1&b=2&c=3", "c=", "3"},
       {"a=1&b=2&c=3", "d=", ""},  {"ba=5&a=1", "a=", "1"},    {"ba=5&a=1", "&a=", "1"},
       {"ba=5", "a=", ""},         {"a=&b=2", "a=", ""},       {"x=1&a=", "a=", ""},
+      {"http://h/p?a=1&b=2", "a=", "1"}, {"http://h/p?a=1&b=2", "b=", "2"},
+      {"x_a=1&a=2", "a=", "2"},   {"9a=1&a=2", "a=", "2"},    {"-a=1&a=2", "a=", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " " + c.key);
     EXPECT_STREQ(FieldValue(DString(c.text), c.key).Text(), c.value);
   }
-  EXPECT_STREQ(FieldValueUntil(DString("x:1;name:two;y:3"), "name:", ";").Text(), "two");
-  EXPECT_STREQ(FieldValueUntil(DString("surname:a;name:b"), "name:", ";").Text(), "b");
+  const Case untilSemicolon[] = {
+      {"x:1;name:two;y:3", "name:", "two"}, {"surname:a;name:b", "name:", "b"},
+      {"a=1; b=2", "b=", "2"},              {"a=1; b=2", "a=", "1"},
+  };
+  for (const Case& c : untilSemicolon) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.key);
+    EXPECT_STREQ(FieldValueUntil(DString(c.text), c.key, ";").Text(), c.value);
+  }
   EXPECT_STREQ(FieldValueUntil(DString("a::b--c"), "a::", "--").Text(), "b");
+  EXPECT_STREQ(FieldValueUntil(DString("<a>1</a><b>2</b>"), "<b>", "</b>").Text(), "2");
+  EXPECT_STREQ(FieldValueUntil(DString("<a>1</a><b>2</b>"), "<a>", "</a>").Text(), "1");
   EXPECT_STREQ(FieldValue(text, nullptr).Text(), "");
 }
 
