@@ -181,6 +181,44 @@ TEST_F(Threads, DestroyingAStartedObjectWaitsForItsBody) {
   EXPECT_EQ(CallsOf("ExitThread(1)"), 1u);
 }
 
+// A body that uses no member of its own needs no Wait of its own: its object may go right after
+// Start, before the new thread has had a chance to run, and the body still runs to its end.
+std::atomic<int> g_memberlessRuns{0};
+
+TEST_F(Threads, AnObjectDestroyedRightAfterStartStillRunsItsBody) {
+  struct Memberless : TThreadZNT {
+    Memberless() : TThreadZNT("memberless") {}
+    void Run() override { g_memberlessRuns.fetch_add(1); }
+  };
+  constexpr int kCycles = 300;
+  g_memberlessRuns = 0;
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    TThreadZNT* body = new Memberless;
+    ASSERT_TRUE(body->Start());
+    delete body;
+  }
+  EXPECT_EQ(g_memberlessRuns.load(), kCycles);
+}
+
+// The thread part need not come first in its object: the body still runs on the whole object.
+TEST_F(Threads, ABodyBehindAnotherBaseRunsOnItsWholeObject) {
+  struct Named {
+    virtual ~Named() = default;
+    virtual const char* Label() const { return "named"; }
+  };
+  struct Labelled : Named, TThreadZNT {
+    Labelled() : TThreadZNT("labelled") {}
+    ~Labelled() override { Wait(ce::kInfinite); }
+    const char* Label() const override { return "labelled"; }
+    void Run() override { seen = Label(); }
+    const char* seen = nullptr;
+  };
+  Labelled labelled;
+  ASSERT_TRUE(labelled.Start());
+  ASSERT_TRUE(labelled.Wait(ce::kInfinite));
+  EXPECT_STREQ(labelled.seen, "labelled");
+}
+
 TEST_F(Threads, PriorityLevelsMapToThePlatformsPriorities) {
   Body body(Body::Ending::kReturn, 200);
   ASSERT_TRUE(body.Start());
