@@ -112,14 +112,23 @@ TEST_F(Threads, EventClosesItsHandleWhenDestroyed) {
   EXPECT_EQ(CallsOf("CloseHandle"), 1u);
 }
 
+// A body that ends in a chosen way; a held body stays inside Run until it is let go, so a test
+// never depends on how long a body takes.
 class Body : public TThreadZNT {
  public:
   enum class Ending { kReturn, kThrowText, kThrowObject, kExitThread };
-  explicit Body(Ending ending, int sleepMs = 0) : TThreadZNT("body"), ending_(ending),
-                                                   sleepMs_(sleepMs) {}
-  ~Body() override { Wait(ce::kInfinite); }
+  explicit Body(Ending ending, bool held = false)
+      : TThreadZNT("body"), ending_(ending), held_(held) {}
+  ~Body() override {
+    LetGo();
+    Wait(ce::kInfinite);
+  }
+  void LetGo() {
+    held_ = false;
+    held_.notify_all();
+  }
   void Run() override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs_));
+    held_.wait(true);
     ran = true;
     switch (ending_) {
       case Ending::kReturn:
@@ -136,7 +145,7 @@ class Body : public TThreadZNT {
 
  private:
   const Ending ending_;
-  const int sleepMs_;
+  std::atomic<bool> held_;
 };
 
 TEST_F(Threads, EveryWayOutOfTheBodyEndsTheThreadWithRunningCleared) {
@@ -153,10 +162,11 @@ TEST_F(Threads, EveryWayOutOfTheBodyEndsTheThreadWithRunningCleared) {
 }
 
 TEST_F(Threads, StartUsesTheDefaultStackAndIsRefusedWhileTheBodyRuns) {
-  Body body(Body::Ending::kReturn, 100);
+  Body body(Body::Ending::kReturn, true);
   ASSERT_TRUE(body.Start());
   EXPECT_FALSE(body.Start());
   EXPECT_EQ(CallsOf("CreateThread(0)"), 1u);
+  body.LetGo();
   EXPECT_TRUE(body.Wait(ce::kInfinite));
   EXPECT_TRUE(body.Start());  // an ended body may run again
 }
@@ -220,7 +230,7 @@ TEST_F(Threads, ABodyBehindAnotherBaseRunsOnItsWholeObject) {
 }
 
 TEST_F(Threads, PriorityLevelsMapToThePlatformsPriorities) {
-  Body body(Body::Ending::kReturn, 200);
+  Body body(Body::Ending::kReturn, true);
   ASSERT_TRUE(body.Start());
   const int kExpected[] = {7, 5, 4, 3, 2, 1};
   for (int level = 0; level < 6; ++level) {
