@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -22,8 +23,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+// A loaded machine may run any step late, never early: each time bound is measured from the
+// event it follows, and a call may end up to this much after its earliest end.
+constexpr int64_t kLateMs = 5000;
+
+// Expects `end` no sooner than `atLeastMs` after `from`, and no later than kLateMs beyond that.
+void ExpectEndedAfter(Clock::time_point from, Clock::time_point end, int64_t atLeastMs) {
+  const int64_t took = std::chrono::duration_cast<std::chrono::milliseconds>(end - from).count();
+  EXPECT_GE(took, atLeastMs);
+  EXPECT_LT(took, atLeastMs + kLateMs);
 }
 
 // The code, context text and system error of what `run` throws.
@@ -147,64 +155,73 @@ TEST_F(Channel, EveryByteValuePassesBothWaysUnchanged) {
 TEST_F(Channel, ReadWaitsOutASilentPortAndReturnsAtItsMaximum) {
   ASSERT_TRUE(channel.Open(0, 9600, true));
   DString out("stale");
-  auto start = Clock::now();
+  auto call = Clock::now();
   EXPECT_EQ(channel.Read(300, out, -1, true), 0);
-  EXPECT_GE(MillisecondsSince(start), 300);
+  ExpectEndedAfter(call, Clock::now(), 300);
   EXPECT_STREQ(out.Text(), "");
 
+  // The maximum ends the read long before its time-out.
   peer.WriteAfter(50, "0123456789tail");
-  start = Clock::now();
   EXPECT_EQ(channel.Read(10000, out, 10, true), 10);
-  EXPECT_LT(MillisecondsSince(start), 5000);
+  ExpectEndedAfter(peer.FirstStepAt(), Clock::now(), 0);
   EXPECT_STREQ(out.Text(), "0123456789");
 }
 
 TEST_F(Channel, ReadTimeOutZeroTakesWhatIsQueuedAtOnce) {
   ASSERT_TRUE(channel.Open(0, 9600, true));
   DString out;
-  auto start = Clock::now();
+  auto call = Clock::now();
   EXPECT_EQ(channel.Read(0, out, -1, true), 0);
-  EXPECT_LT(MillisecondsSince(start), 5000);
+  ExpectEndedAfter(call, Clock::now(), 0);
   peer.WriteAfter(0, "queued");
-  while (channel.Read(0, out, -1, true) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (channel.Read(0, out, -1, true) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_STREQ(out.Text(), "queued");
   EXPECT_EQ(channel.timeouts().ReadIntervalTimeout, ce::kMaxDword);
 }
 
-// The platform's time-out record as ReadFile follows it on the real line.
+// The platform's time-out record as ReadFile follows it on the real line. Each case has a line
+// of its own, whose peer sends "abc" and, long after, "def": the time-outs tell which of them
+// the read takes, and its end is bounded from the call or from the sending of "abc".
 TEST_F(Channel, IntervalTimerStartsAtTheFirstByteAndTheTotalRunsFromTheCall) {
+  enum class From { kCall, kFirstBytes };
+  constexpr int kSecondBytesLater = 2000;
+  constexpr ce::DWORD kMax = ce::kMaxDword;
   struct Case {
     ce::COMMTIMEOUTS timeouts;
-    int firstAt;       // ms after the call the peer sends "abc"
-    int64_t atLeast;   // the call cannot end before this
+    int firstAt;      // ms after the script is set the peer sends "abc"
+    From from;        // what the read's end is measured from
+    int64_t atLeast;  // the read cannot end sooner after that
     int count;
   } const kCases[] = {
-      {{40, 0, 0, 0, 0}, 100, 140, 3},          // interval only: waits for the first byte
-      {{40, 0, 2000, 0, 0}, 100, 140, 3},       // interval ends the read before the total
-      {{0, 0, 300, 0, 0}, 50, 300, 3},          // total only: runs its full length
-      {{0, 0, 200, 0, 0}, 600, 200, 0},         // total expires before anything comes
-      {{ce::kMaxDword, ce::kMaxDword, 300, 0, 0}, 50, 50, 3},   // returns with the first bytes
-      {{ce::kMaxDword, ce::kMaxDword, 200, 0, 0}, 600, 200, 0}, // or nothing after the constant
+      {{40, 0, 0, 0, 0}, 100, From::kFirstBytes, 40, 3},     // interval only: waits for bytes
+      {{40, 0, 5000, 0, 0}, 100, From::kFirstBytes, 40, 3},  // interval ends it before the total
+      {{0, 0, 300, 0, 0}, 50, From::kCall, 300, 3},          // total only: runs its full length
+      {{0, 0, 200, 0, 0}, 2000, From::kCall, 200, 0},        // total expires before anything comes
+      {{kMax, kMax, 5000, 0, 0}, 100, From::kFirstBytes, 0, 3},  // returns with the first bytes
+      {{kMax, kMax, 200, 0, 0}, 2000, From::kCall, 200, 0},      // or nothing after the constant
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.timeouts.ReadIntervalTimeout);
     SCOPED_TRACE(c.timeouts.ReadTotalTimeoutConstant);
+    PtyPeer line;
+    line.AttachAs(1);
     ce::HANDLE handle = ce::CreateFileW(u"COM1:", 0, 0, nullptr, ce::kOpenExisting, 0, nullptr);
     ASSERT_NE(handle, ce::InvalidHandleValue());
     ce::COMMTIMEOUTS timeouts = c.timeouts;
     ASSERT_TRUE(ce::SetCommTimeouts(handle, &timeouts));
-    peer.WriteAfter(c.firstAt, "abc");
-    peer.WriteAfter(c.firstAt + 300, "def");
+    line.WriteAfter(c.firstAt, "abc");
+    line.WriteAfter(c.firstAt + kSecondBytesLater, "def");
     char buffer[16];
     ce::DWORD got = 99;
-    auto start = Clock::now();
+    const auto call = Clock::now();
     EXPECT_TRUE(ce::ReadFile(handle, buffer, sizeof buffer, &got, nullptr));
-    EXPECT_GE(MillisecondsSince(start), c.atLeast);
+    const auto end = Clock::now();
     EXPECT_EQ(got, static_cast<ce::DWORD>(c.count));
-    std::this_thread::sleep_for(std::chrono::milliseconds(c.firstAt + 350));
-    ce::PurgeComm(handle, ce::kPurgeRxClear);
+    ExpectEndedAfter(c.from == From::kCall ? call : line.FirstStepAt(), end, c.atLeast);
     ce::CloseHandle(handle);
   }
+  peer.AttachAs(1);
   // Both totals 0 and the interval MAXDWORD: nothing queued, nothing waited for.
   ce::HANDLE handle = ce::CreateFileW(u"COM1", 0, 0, nullptr, ce::kOpenExisting, 0, nullptr);
   ce::COMMTIMEOUTS immediate{ce::kMaxDword, 0, 0, 0, 0};
@@ -222,10 +239,9 @@ TEST_F(Channel, HangUpDuringAReadFailsAtOnceWithoutSpinning) {
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);
   DString out;
-  auto start = Clock::now();
   EXPECT_EQ(ErrorOf([&] { channel.Read(20000, out, -1, true); }),
             "3: Error en la recepcion lasterror= 1617");
-  EXPECT_LT(MillisecondsSince(start), 10000);
+  ExpectEndedAfter(peer.FirstStepAt(), Clock::now(), 0);
   getrusage(RUSAGE_THREAD, &after);
   auto cpu = [](const rusage& r) {
     return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 + r.ru_utime.tv_usec +
@@ -235,27 +251,39 @@ TEST_F(Channel, HangUpDuringAReadFailsAtOnceWithoutSpinning) {
   EXPECT_EQ(channel.Read(100, out, -1, false), -1);
 }
 
+// A purge ends only the reads already under way, so the purge is repeated until one finds the
+// read blocked; the read ends soon after the first purge made once it had begun.
 TEST_F(Channel, PurgeOnAnotherThreadWakesABlockedRead) {
   ASSERT_TRUE(channel.Open(0, 9600, true));
+  sim::ClearJournal();
   int32_t result = 0;
+  std::atomic<bool> ended{false};
+  Clock::time_point end;
   DString out;
-  auto start = Clock::now();
-  std::thread reader([&] { result = channel.Read(30000, out, -1, false); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  channel.Purge(true);
+  std::thread reader([&] {
+    result = channel.Read(30000, out, -1, false);
+    end = Clock::now();
+    ended = true;
+  });
+  while (CallsOf("ReadFile") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto firstPurge = Clock::now();
+  while (!ended && Clock::now() - firstPurge < std::chrono::milliseconds(kLateMs)) {
+    channel.Purge(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   reader.join();
   EXPECT_EQ(result, -1);
-  EXPECT_LT(MillisecondsSince(start), 20000);
+  ExpectEndedAfter(firstPurge, end, 0);
 }
 
 TEST_F(Channel, WriteFailsWithinItsTimeOutWhenThePeerStopsReading) {
   ASSERT_TRUE(channel.Open(0, 9600, true));
   peer.SetReading(false);
   std::string big(1 << 20, 'x');
-  auto start = Clock::now();
+  auto call = Clock::now();
   EXPECT_EQ(ErrorOf([&] { channel.Write(big.data(), static_cast<int32_t>(big.size()), true); }),
             "5: Error, en la transmision! lasterror= 1460");
-  EXPECT_GE(MillisecondsSince(start), 1000);
+  ExpectEndedAfter(call, Clock::now(), 1000);
   EXPECT_FALSE(channel.Write(big.data(), static_cast<int32_t>(big.size()), false));
 }
 
@@ -269,15 +297,20 @@ TEST_F(Channel, WriteSendsNulTerminatedTextAndNothingForAnEmptyLength) {
   EXPECT_EQ(peer.WaitReceived(13, 5000), "$PUBX,00*33\r\n");
 }
 
+// The peer answers only once the request has come, so the answer cannot be purged with the
+// stale text, which is on the channel's side of the line before the exchange begins.
 TEST_F(Channel, TransactPurgesWritesAndReadsTheAnswer) {
   ASSERT_TRUE(channel.Open(0, 9600, true));
   peer.WriteAfter(0, "stale");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  peer.WriteAfter(200, "PONG");
+  ASSERT_TRUE(peer.WaitQueued(5, 5000));
   DString out;
-  EXPECT_EQ(channel.Transact("PING", out, 500, -1, -1), 4);
-  EXPECT_STREQ(out.Text(), "PONG");
+  int32_t count = 0;
+  std::thread exchange([&] { count = channel.Transact("PING", out, 10000, -1, 4); });
   EXPECT_EQ(peer.WaitReceived(4, 5000), "PING");
+  peer.WriteAfter(0, "PONG");
+  exchange.join();
+  EXPECT_EQ(count, 4);
+  EXPECT_STREQ(out.Text(), "PONG");
 
   channel.Close();
   EXPECT_EQ(ErrorOf([&] { channel.Transact("PING", out, 100, -1, -1); }),
@@ -304,8 +337,9 @@ TEST_F(Channel, AFailedTimeOutInstallReopensAndInstallsTheReadTimeOutAgain) {
   auto journal = sim::Journal();
   auto read = std::find_if(journal.begin(), journal.end(),
                            [](const std::string& e) { return e.starts_with("ReadFile"); });
-  auto install = std::find_if(std::make_reverse_iterator(read), journal.rend(),
-                              [](const std::string& e) { return e.starts_with("SetCommTimeouts"); });
+  auto install =
+      std::find_if(std::make_reverse_iterator(read), journal.rend(),
+                   [](const std::string& e) { return e.starts_with("SetCommTimeouts"); });
   ASSERT_NE(install, journal.rend());
   EXPECT_TRUE(install->ends_with(", 40 0 100 0 1000)")) << *install;
 
@@ -322,7 +356,8 @@ TEST_F(Channel, FailedSystemCallsReachTheirErrors) {
   sim::FailCall("PurgeComm", 1);
   EXPECT_NO_THROW(channel.Purge(true));  // the first clear is tried once more
   sim::FailCall("PurgeComm", 2);
-  EXPECT_EQ(ErrorOf([&] { channel.Purge(true); }), "2: Error de Windows: PurgeComm 2 lasterror= 31");
+  EXPECT_EQ(ErrorOf([&] { channel.Purge(true); }),
+            "2: Error de Windows: PurgeComm 2 lasterror= 31");
   EXPECT_FALSE(channel.IsOpen());  // a failed checked call closes the port
 
   ASSERT_TRUE(channel.Open(0, 9600, true));

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,25 @@ std::string PtyPeer::WaitReceived(size_t count, int timeoutMs) {
   return received_;
 }
 
+bool PtyPeer::WaitQueued(size_t count, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int queued = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (keeper_ < 0 || ioctl(keeper_, FIONREAD, &queued) != 0) return false;
+    }
+    if (static_cast<size_t>(queued) >= count) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::chrono::steady_clock::time_point PtyPeer::FirstStepAt() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return firstStepAt_;
+}
+
 void PtyPeer::Run() {
   std::string pending;  // bytes of due steps not yet taken by the line
   for (;;) {
@@ -94,6 +114,7 @@ void PtyPeer::Run() {
       std::stable_sort(script_.begin(), script_.end(),
                        [](const Step& a, const Step& b) { return a.at < b.at; });
       while (!script_.empty() && script_.front().at <= now) {
+        if (firstStepAt_ == std::chrono::steady_clock::time_point{}) firstStepAt_ = now;
         Step step = std::move(script_.front());
         script_.erase(script_.begin());
         if (step.hangUp) {

@@ -34,6 +34,12 @@ class PtyPeer {
   // Waits until at least `count` bytes have arrived from the channel, or `timeoutMs` pass;
   // returns everything that arrived.
   std::string WaitReceived(size_t count, int timeoutMs);
+  // Waits until the channel's side of the line holds at least `count` unread bytes, or
+  // `timeoutMs` pass; true when it does.
+  bool WaitQueued(size_t count, int timeoutMs);
+  // When the peer took the first step of its script, read just before it wrote those bytes or
+  // hung up, so that nothing the step caused can be seen earlier; the clock's epoch until then.
+  std::chrono::steady_clock::time_point FirstStepAt();
 
  private:
   struct Step {
@@ -50,6 +56,7 @@ class PtyPeer {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<Step> script_;
+  std::chrono::steady_clock::time_point firstStepAt_{};
   std::string received_;
   bool reading_ = true;
   bool stop_ = false;

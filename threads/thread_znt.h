@@ -1,8 +1,8 @@
 // TThreadZNT: a thread whose body a derived class supplies. Start runs the body on a new thread
 // of the host's default stack size; an exception the body throws is absorbed and ends the
-// thread like a return. Destroying a started object waits for its thread to end, so the body
-// never outlives the object's base; a derived class whose body uses its own members calls Wait
-// in its own destructor.
+// thread like a return. An object may be destroyed at any time after Start: its destructor waits
+// for the thread to end, and a derived class whose body uses its own members calls Wait in its
+// own destructor, as those members are gone before the base's wait.
 #pragma once
 
 #include <atomic>
@@ -24,7 +24,9 @@ class TThreadZNT {
   virtual void Wake() {}
 
   // Starts the body; false when the thread cannot be made or the body is still running. An
-  // object whose body has ended may be started again.
+  // object whose body has ended may be started again. The derived body is found here, while
+  // the object is whole, so the new thread runs it even when the object is destroyed before
+  // that thread is first scheduled.
   bool Start();
   // 1 from construction until the started body returns or throws, then 0.
   int32_t IsRunning() const { return running_.load(); }
@@ -40,12 +42,15 @@ class TThreadZNT {
   uint32_t threadId() const { return threadId_; }
 
  private:
+  using Body = void (*)(TThreadZNT* thread);
+  static Body BodyOf(TThreadZNT* thread);
   static ce::DWORD StartRoutine(void* object);
 
   DString name_;
   ce::HANDLE handle_ = nullptr;
   uint32_t threadId_ = 0;
   std::atomic<int32_t> running_{1};
+  Body body_ = nullptr;  // what the started thread calls: the derived Run
 };
 
 // Names the thread `threadId` for a debugger (after 10 ms, by the debugger's naming exception);

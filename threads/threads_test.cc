@@ -112,14 +112,23 @@ TEST_F(Threads, EventClosesItsHandleWhenDestroyed) {
   EXPECT_EQ(CallsOf("CloseHandle"), 1u);
 }
 
+// A body that ends in a chosen way; a held body stays inside Run until it is let go, so a test
+// never depends on how long a body takes.
 class Body : public TThreadZNT {
  public:
   enum class Ending { kReturn, kThrowText, kThrowObject, kExitThread };
-  explicit Body(Ending ending, int sleepMs = 0) : TThreadZNT("body"), ending_(ending),
-                                                   sleepMs_(sleepMs) {}
-  ~Body() override { Wait(ce::kInfinite); }
+  explicit Body(Ending ending, bool held = false)
+      : TThreadZNT("body"), ending_(ending), held_(held) {}
+  ~Body() override {
+    LetGo();
+    Wait(ce::kInfinite);
+  }
+  void LetGo() {
+    held_ = false;
+    held_.notify_all();
+  }
   void Run() override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs_));
+    held_.wait(true);
     ran = true;
     switch (ending_) {
       case Ending::kReturn:
@@ -136,7 +145,7 @@ class Body : public TThreadZNT {
 
  private:
   const Ending ending_;
-  const int sleepMs_;
+  std::atomic<bool> held_;
 };
 
 TEST_F(Threads, EveryWayOutOfTheBodyEndsTheThreadWithRunningCleared) {
@@ -153,10 +162,11 @@ TEST_F(Threads, EveryWayOutOfTheBodyEndsTheThreadWithRunningCleared) {
 }
 
 TEST_F(Threads, StartUsesTheDefaultStackAndIsRefusedWhileTheBodyRuns) {
-  Body body(Body::Ending::kReturn, 100);
+  Body body(Body::Ending::kReturn, true);
   ASSERT_TRUE(body.Start());
   EXPECT_FALSE(body.Start());
   EXPECT_EQ(CallsOf("CreateThread(0)"), 1u);
+  body.LetGo();
   EXPECT_TRUE(body.Wait(ce::kInfinite));
   EXPECT_TRUE(body.Start());  // an ended body may run again
 }
@@ -181,8 +191,46 @@ TEST_F(Threads, DestroyingAStartedObjectWaitsForItsBody) {
   EXPECT_EQ(CallsOf("ExitThread(1)"), 1u);
 }
 
+// A body that uses no member of its own needs no Wait of its own: its object may go right after
+// Start, before the new thread has had a chance to run, and the body still runs to its end.
+std::atomic<int> g_memberlessRuns{0};
+
+TEST_F(Threads, AnObjectDestroyedRightAfterStartStillRunsItsBody) {
+  struct Memberless : TThreadZNT {
+    Memberless() : TThreadZNT("memberless") {}
+    void Run() override { g_memberlessRuns.fetch_add(1); }
+  };
+  constexpr int kCycles = 300;
+  g_memberlessRuns = 0;
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    TThreadZNT* body = new Memberless;
+    ASSERT_TRUE(body->Start());
+    delete body;
+  }
+  EXPECT_EQ(g_memberlessRuns.load(), kCycles);
+}
+
+// The thread part need not come first in its object: the body still runs on the whole object.
+TEST_F(Threads, ABodyBehindAnotherBaseRunsOnItsWholeObject) {
+  struct Named {
+    virtual ~Named() = default;
+    virtual const char* Label() const { return "named"; }
+  };
+  struct Labelled : Named, TThreadZNT {
+    Labelled() : TThreadZNT("labelled") {}
+    ~Labelled() override { Wait(ce::kInfinite); }
+    const char* Label() const override { return "labelled"; }
+    void Run() override { seen = Label(); }
+    const char* seen = nullptr;
+  };
+  Labelled labelled;
+  ASSERT_TRUE(labelled.Start());
+  ASSERT_TRUE(labelled.Wait(ce::kInfinite));
+  EXPECT_STREQ(labelled.seen, "labelled");
+}
+
 TEST_F(Threads, PriorityLevelsMapToThePlatformsPriorities) {
-  Body body(Body::Ending::kReturn, 200);
+  Body body(Body::Ending::kReturn, true);
   ASSERT_TRUE(body.Start());
   const int kExpected[] = {7, 5, 4, 3, 2, 1};
   for (int level = 0; level < 6; ++level) {
