@@ -1,7 +1,7 @@
 // The cipher command: a text from standard input through one of the library's text ciphers, picked
 // by name. The key text comes from the first line of a file, never from the command line, where
 // other users could read it in the process list.
-#include <fstream>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,12 +10,17 @@
 #include "crypto/crypt_znt.h"
 #include "crypto/secure_wipe.h"
 #include "crypto/wipe_text.h"
+#include "runtime/file_read.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
+#include "tools/halctl/command_input.h"
 
 namespace {
 
 constexpr std::string_view kUsage = "cipher NAME encrypt|decrypt|digest [--key-file FILE]";
+// A key text is one short line; the whole text is held in memory to go through the cipher.
+constexpr size_t kKeyFileLimit = 4096;
+constexpr size_t kTextLimit = 1024 * 1024;
 
 struct CipherOptions {
   std::string name;
@@ -30,31 +35,29 @@ void DropLineFeed(std::string& text) {
 }
 
 // The key file's first line without its line ending; false (and why on standard error) when the
-// file cannot be read or the line holds a NUL byte, which a key text cannot carry.
+// file is not a regular file that can be read, or the line holds a NUL byte, which a key text
+// cannot carry.
 bool ReadKeyText(const std::string& path, std::string& key) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::cerr << "halctl: cannot read the key file " << path << '\n';
+  Result<std::string> content = ReadWholeFile(path, kKeyFileLimit, FileKind::kRegular);
+  if (!content) {
+    std::cerr << "halctl: key file " << content.error() << '\n';
     return false;
   }
-  std::getline(file, key);
+  key.assign(*content, 0, std::min(content->find('\n'), content->size()));
+  SecureWipe(content->data(), content->size());
   // A key file written on Windows ends its line with CR LF.
   if (!key.empty() && key.back() == '\r') key.pop_back();
   if (key.find('\0') != std::string::npos) {
-    std::cerr << "halctl: the key file's first line holds a NUL byte\n";
+    std::cerr << "halctl: key file " << path << ": the first line holds a NUL byte\n";
     return false;
   }
   return true;
 }
 
-std::string ReadStandardInput() {
-  std::string text;
-  char buffer[4096];
-  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
-    text.append(buffer, static_cast<size_t>(std::cin.gcount()));
-  }
-  SecureWipe(buffer, sizeof buffer);
-  return text;
+// The shift scramblers give one byte for each byte of the text, except that a byte which shifts
+// to 0 ends their result there.
+bool ShiftsBytes(std::string_view name) {
+  return name == "crypt23" || name == "NSM";
 }
 
 // The text is standard input without its final LF.
@@ -65,7 +68,8 @@ int RunCipher(const CipherOptions& options, const Output& out) {
     return Usage(kUsage);
   }
   if (!TCryptZNT::Knows(name)) {
-    std::cerr << "halctl: unknown cipher " << name << " (ZNT7, MD5, crypt23, NSM, TwoFish)\n";
+    std::cerr << "halctl: unknown cipher " << Abbreviated(options.name)
+              << " (ZNT7, MD5, crypt23, NSM, TwoFish)\n";
     return kExitUsage;
   }
 
@@ -77,24 +81,31 @@ int RunCipher(const CipherOptions& options, const Output& out) {
     cipher.SetKey(keyText);
     WipeText(keyText);
     SecureWipe(key.data(), key.size());
-    if (!read) return kExitUsage;
+    if (!read) return kExitDeviceFailure;
   }
 
-  std::string text = ReadStandardInput();
-  DropLineFeed(text);
-  if (text.find('\0') != std::string::npos) {
-    std::cerr << "halctl: the input holds a NUL byte; the ciphers take texts\n";
-    return kExitUsage;
+  Result<CommandInput> standardInput = CommandInput::Open(std::nullopt);
+  Result<std::string> text = standardInput ? standardInput->ReadAll(kTextLimit)
+                                           : Result<std::string>(Failure{standardInput.error()});
+  if (!text) {
+    std::cerr << "halctl: " << text.error() << '\n';
+    return kExitDeviceFailure;
   }
-  DString input(text.c_str());
-  SecureWipe(text.data(), text.size());
+  DropLineFeed(*text);
+  if (text->find('\0') != std::string::npos) {
+    std::cerr << "halctl: standard input holds a NUL byte; the ciphers take texts\n";
+    SecureWipe(text->data(), text->size());
+    return kExitDeviceFailure;
+  }
+  DString input(text->c_str());
+  SecureWipe(text->data(), text->size());
   DString output;
 
   if (operation == "encrypt") {
     cipher.Encrypt(input, output);
-    // Only a refusal leaves no text for a non-empty input: TwoFish without a key, a cipher that
-    // does not encipher, or a scrambled byte that came out as NUL.
-    if (output.IsEmpty() && !input.IsEmpty()) {
+    // Only a refusal leaves no text for a non-empty input: TwoFish without a key, or a cipher
+    // that does not encipher.
+    if (output.IsEmpty() && !input.IsEmpty() && !ShiftsBytes(name)) {
       std::cerr << "halctl: " << name << " gave no enciphered text"
                 << (options.keyFile ? "" : " (no --key-file given)") << '\n';
       return kExitDeviceFailure;
@@ -112,10 +123,16 @@ int RunCipher(const CipherOptions& options, const Output& out) {
       return kExitDeviceFailure;
     }
   }
+  if (ShiftsBytes(name) && output.Length() < input.Length()) {
+    std::cerr << "halctl: " << name << ": a byte shifted to 0 and ended the text there: kept "
+              << output.Length() << " of " << input.Length() << " bytes\n";
+    WipeText(output);
+    return kExitDeviceFailure;
+  }
   Record record;
   record.Field("cipher", options.name).Field("operation", options.operation);
-  return out.Print(record.Add("text", output.Text(), output.Text())) ? kExitOk
-                                                                      : kExitDeviceFailure;
+  out.Print(record.Add("text", output.Text(), output.Text()));
+  return kExitOk;
 }
 
 CommandRun Cipher(CLI::App& command) {

@@ -91,8 +91,8 @@ TEST_F(HalctlCipher, RefusalsAndTheirExitCodes) {
       {"echo text | halctl cipher md5 digest", 2},
       {"echo text | halctl cipher TwoFish scramble", 2},
       {"echo text | halctl cipher TwoFish encrypt --key key", 2},
-      {"echo text | halctl cipher TwoFish encrypt --key-file '" + dir_.File("missing") + "'", 2},
-      {"printf 'a\\0b' | halctl cipher NSM encrypt", 2},
+      {"echo text | halctl cipher TwoFish encrypt --key-file '" + dir_.File("missing") + "'", 1},
+      {"printf 'a\\0b' | halctl cipher NSM encrypt", 1},
       {"halctl cipher TwoFish", 2},
   };
   for (const Case& c : cases) {

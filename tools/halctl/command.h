@@ -3,6 +3,7 @@
 // the loaded HAL once the command line is parsed. Results are exit codes.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ class App;
 }
 
 inline constexpr int kExitOk = 0;
+// The device refused, an input could not be read or taken, or standard output failed.
 inline constexpr int kExitDeviceFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoLibrary = 3;
@@ -45,6 +47,11 @@ std::optional<std::string> OsVersion(const HalLibrary& hal);
 
 // Parses a whole decimal integer; false for anything else.
 bool ParseInt(std::string_view text, long long& value);
+
+// At most `limit` bytes of `text`, "..." marking the cut: how a message quotes an input, so that
+// it never repeats a long one whole.
+inline constexpr size_t kQuoteLimit = 40;
+std::string Abbreviated(std::string_view text, size_t limit = kQuoteLimit);
 
 // "usage: halctl SYNOPSIS" on standard error; the usage exit code.
 int Usage(std::string_view synopsis);

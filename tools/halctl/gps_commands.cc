@@ -5,16 +5,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/ce/last_error.h"
 #include "platform/device/control.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
+#include "tools/halctl/command_input.h"
 #include "tools/halctl/gps_replay.h"
 #include "tools/halctl/gps_stream.h"
 
@@ -57,15 +57,18 @@ class Printer {
  public:
   explicit Printer(const Output& out) : out_(out), live_(isatty(STDERR_FILENO) != 0) {}
 
-  void Bytes(std::string_view bytes) {
+  // False once the output has failed, so that reading can stop.
+  bool Bytes(std::string_view bytes) {
     items_.clear();
     splitter_.Feed(bytes, items_);
     Print();
+    return printing_;
   }
 
+  // What is left in the splitter is an item of its own only when the stream ended by itself.
   void Finish() {
     items_.clear();
-    splitter_.Finish(items_);
+    if (printing_) splitter_.Finish(items_);
     Print();
     std::cerr << (live_ ? "\r" : "") << tally_.Summary() << '\n';
   }
@@ -76,8 +79,9 @@ class Printer {
       Record record;
       Json fields = ItemFields(item);
       for (const auto& [name, value] : fields.items()) record.Field(name, value);
-      out_.Print(record.Line(DescribeItem(item)));
       tally_.Add(item);
+      printing_ = out_.Print(record.Line(DescribeItem(item)));
+      if (!printing_) break;
     }
     if (live_ && !items_.empty()) std::cerr << '\r' << tally_.Summary() << std::flush;
   }
@@ -87,21 +91,30 @@ class Printer {
   GpsStreamSplitter splitter_;
   std::vector<GpsItem> items_;
   GpsTally tally_;
+  bool printing_ = true;
 };
 
 int Replay(const GpsOptions& options, const Output& out) {
-  std::ifstream file(options.replay, std::ios::binary);
-  if (!file) {
-    std::cerr << "halctl: cannot read " << options.replay << '\n';
-    return kExitUsage;
+  Result<CommandInput> capture = CommandInput::Open(options.replay);
+  if (!capture) {
+    std::cerr << "halctl: " << capture.error() << '\n';
+    return kExitDeviceFailure;
   }
-  std::stringstream content;
-  content << file.rdbuf();
-  std::string capture = content.str();
+  CaptureBodyFilter body;
+  ReplaySource source = [&](char* buffer, size_t size) -> Result<size_t> {
+    for (;;) {
+      Result<size_t> got = ReadSome(capture->fd(), capture->name(), buffer, size);
+      if (!got || *got == 0) return got;
+      std::string_view kept = body.Pass(std::string_view(buffer, *got));
+      if (kept.empty()) continue;
+      std::memmove(buffer, kept.data(), kept.size());
+      return kept.size();
+    }
+  };
   Printer printer(out);
   std::string error;
-  bool ok = ReplayThroughPty(CaptureBody(capture), static_cast<uint32_t>(options.rate),
-                             [&](std::string_view bytes) { printer.Bytes(bytes); }, error);
+  bool ok = ReplayThroughPty(source, static_cast<uint32_t>(options.rate),
+                             [&](std::string_view bytes) { return printer.Bytes(bytes); }, error);
   printer.Finish();
   if (!ok) std::cerr << "halctl: gps: " << error << '\n';
   return ok ? kExitOk : kExitDeviceFailure;
@@ -119,7 +132,7 @@ int Listen(const GpsOptions& options, const Output& out) {
   std::string error;
   bool ok = ReadChannel(
       channel, [&](bool) { return std::chrono::steady_clock::now() < end; },
-      [&](std::string_view bytes) { printer.Bytes(bytes); }, error);
+      [&](std::string_view bytes) { return printer.Bytes(bytes); }, error);
   printer.Finish();
   if (!ok) std::cerr << "halctl: gps: " << error << '\n';
   return ok ? kExitOk : kExitDeviceFailure;

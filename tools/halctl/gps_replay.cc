@@ -1,5 +1,6 @@
 // The replay's feeder runs on its own thread against a non-blocking master, so a channel that
-// stops reading can never leave it stuck in a write. The replay ends once the feeder has sent
+// stops reading can never leave it stuck in a write; it reads its source a piece at a time, so a
+// capture of any size plays in the same memory. The replay ends once the feeder has sent
 // everything and a read that began after that brings nothing.
 #include "tools/halctl/gps_replay.h"
 
@@ -12,14 +13,17 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/device/control.h"
+#include "tools/halctl/rate_budget.h"
 
 namespace {
 
 constexpr uint32_t kReplayBaudRate = 115200;
 constexpr int32_t kReadTimeoutMs = 100;
 constexpr int32_t kReadPiece = 4096;
+constexpr size_t kFeedPiece = 64 * 1024;
 
 std::string Describe(const TXErrorRScom& failure) {
   DString text;
@@ -27,29 +31,35 @@ std::string Describe(const TXErrorRScom& failure) {
   return text.Text();
 }
 
-void Feed(int master, std::string_view bytes, uint32_t bytesPerSecond,
-          const std::atomic<bool>& stop) {
-  using Clock = std::chrono::steady_clock;
-  constexpr auto kTick = std::chrono::milliseconds(10);
-  const size_t perTick = bytesPerSecond == 0 ? bytes.size()
-                                             : std::max<size_t>(1, bytesPerSecond / 100);
-  auto next = Clock::now();
-  size_t sent = 0;
-  while (sent < bytes.size() && !stop) {
-    size_t allowed = std::min(perTick, bytes.size() - sent);
+// Plays the source into the master until it ends or `stop`; why the source could not be read,
+// or nothing.
+std::string Feed(int master, const ReplaySource& source, uint32_t bytesPerSecond,
+                 const std::atomic<bool>& stop) {
+  RateBudget budget(bytesPerSecond);
+  std::vector<char> buffer(kFeedPiece);
+  size_t sent = 0, read = 0;  // the bytes of `buffer` still to send are [sent, read)
+  auto next = std::chrono::steady_clock::now();
+  while (!stop) {
+    size_t allowed = bytesPerSecond == 0 ? SIZE_MAX : budget.Tick();
     while (allowed > 0 && !stop) {
+      if (sent == read) {
+        Result<size_t> got = source(buffer.data(), buffer.size());
+        if (!got) return got.error();
+        if (*got == 0) return {};
+        sent = 0;
+        read = *got;
+      }
       pollfd writable{master, POLLOUT, 0};
       if (poll(&writable, 1, 50) <= 0) continue;
-      ssize_t n = write(master, bytes.data() + sent, allowed);
+      ssize_t n = write(master, buffer.data() + sent, std::min(allowed, read - sent));
       if (n <= 0) continue;
       sent += static_cast<size_t>(n);
       allowed -= static_cast<size_t>(n);
     }
-    if (bytesPerSecond != 0) {
-      next += kTick;
-      std::this_thread::sleep_until(next);
-    }
+    next += RateBudget::kTick;
+    std::this_thread::sleep_until(next);
   }
+  return {};
 }
 
 }  // namespace
@@ -66,12 +76,14 @@ bool ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& 
       return false;
     }
     // The count covers every byte; the text would end at a NUL byte.
-    if (count > 0) received(std::string_view(piece.Text(), static_cast<size_t>(count)));
+    if (count > 0 && !received(std::string_view(piece.Text(), static_cast<size_t>(count)))) {
+      return true;
+    }
     if (!more(count > 0)) return true;
   }
 }
 
-bool ReplayThroughPty(std::string_view bytes, uint32_t bytesPerSecond,
+bool ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
                       const ReceivedBytes& received, std::string& error) {
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   char slave[128] = {};
@@ -94,8 +106,9 @@ bool ReplayThroughPty(std::string_view bytes, uint32_t bytesPerSecond,
       return false;
     }
     std::atomic<bool> fed{false}, stop{false};
+    std::string feedError;
     std::thread feeder([&] {
-      Feed(master, bytes, bytesPerSecond, stop);
+      feedError = Feed(master, source, bytesPerSecond, stop);
       fed = true;
     });
     bool fedBeforeRead = false;
@@ -109,6 +122,10 @@ bool ReplayThroughPty(std::string_view bytes, uint32_t bytesPerSecond,
         received, error);
     stop = true;
     feeder.join();
+    if (!feedError.empty()) {
+      error = feedError;
+      ok = false;
+    }
   }
   close(master);
   return ok;

@@ -2,28 +2,36 @@
 // into a pseudo-terminal pair as a receiver would send it, so a session runs without hardware.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "runtime/result.h"
 #include "serial/rscom.h"
 
 // The COM number halctl maps its own devices to: a replay's pseudo-terminal, or a device path
 // given on the command line.
 inline constexpr uint32_t kToolComNumber = 99;
 
-using ReceivedBytes = std::function<void(std::string_view bytes)>;
+// Takes the bytes that arrived; answers whether to go on reading.
+using ReceivedBytes = std::function<bool(std::string_view bytes)>;
 
-// Reads the open channel, handing each piece that arrives to `received`, until `more()` answers
-// false after a read that brought nothing (it is asked after every read). False with the
-// channel's error text in `error` when a read fails.
+// Reads the open channel, handing each piece that arrives to `received`, until `received`
+// answers false or `more()` answers false after a read that brought nothing (it is asked after
+// every read). False with the channel's error text in `error` when a read fails.
 bool ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
                  const ReceivedBytes& received, std::string& error);
 
-// Plays `bytes` into the master side of a new pseudo-terminal pair at `bytesPerSecond` (0: as
-// fast as the line takes them), while a channel on its slave side, mapped as kToolComNumber of the
-// simulated device, reads them back into `received`. False with the reason in `error` when the
-// pair or the channel cannot be set up or a read fails.
-bool ReplayThroughPty(std::string_view bytes, uint32_t bytesPerSecond,
+// The next bytes to play, read into `buffer` (at most `size` of them): their count, 0 at the
+// end, or why they could not be read.
+using ReplaySource = std::function<Result<size_t>(char* buffer, size_t size)>;
+
+// Plays what `source` gives, as it gives it, into the master side of a new pseudo-terminal pair
+// at `bytesPerSecond` (0: as fast as the line takes them), while a channel on its slave side,
+// mapped as kToolComNumber of the simulated device, reads them back into `received`. False with
+// the reason in `error` when the pair or the channel cannot be set up, or reading the source or
+// the channel fails.
+bool ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
                       const ReceivedBytes& received, std::string& error);

@@ -1,7 +1,8 @@
 // A sentence runs from '$' to the first byte that cannot be part of one (a line end, another
 // '$', a control or 8-bit byte); a frame from its sync bytes B5 62 over the length its header
 // gives. A sentence longer than any receiver sends is given up on as incomplete rather than
-// held for ever.
+// held for ever. Only a frame that checks out tells where the next item starts; after a bad one
+// the scan resumes right behind its sync bytes.
 #include "tools/halctl/gps_stream.h"
 
 #include <cstdio>
@@ -45,6 +46,10 @@ GpsItem Frame(const std::string& bytes, size_t at, size_t available) {
   if (available > 3) item.ubxId = At(bytes, at + 3);
   if (available < kUbxHeader) return item;
   item.length = UbxPayloadLength(bytes, at);
+  if (item.length > kLongestUbxPayload) {
+    item.verdict = GpsItem::Verdict::kBad;
+    return item;
+  }
   size_t total = kUbxOverhead + item.length;
   if (available < total) return item;
   uint8_t a = 0, b = 0;
@@ -78,14 +83,14 @@ void GpsStreamSplitter::Split(bool atEnd, std::vector<GpsItem>& items) {
         ++at;
         continue;
       }
-      size_t available = size - at;
-      size_t total = SIZE_MAX;
-      if (available >= kUbxHeader) {
-        total = kUbxOverhead + UbxPayloadLength(pending_, at);
+      GpsItem frame = Frame(pending_, at, size - at);
+      if (frame.verdict == GpsItem::Verdict::kIncomplete && !atEnd) break;
+      items.push_back(frame);
+      if (frame.verdict == GpsItem::Verdict::kIncomplete) {
+        at = size;
+      } else {
+        at += frame.verdict == GpsItem::Verdict::kOk ? kUbxOverhead + frame.length : 2;
       }
-      if (available < total && !atEnd) break;
-      items.push_back(Frame(pending_, at, available));
-      at = available < total ? size : at + total;
       continue;
     }
     if (byte != '$') {
@@ -101,13 +106,20 @@ void GpsStreamSplitter::Split(bool atEnd, std::vector<GpsItem>& items) {
   pending_.erase(0, at);
 }
 
-std::string_view CaptureBody(std::string_view file) {
-  while (!file.empty() && file.front() == '#') {
-    size_t end = file.find('\n');
-    file = end == std::string_view::npos ? std::string_view{} : file.substr(end + 1);
+std::string_view CaptureBodyFilter::Pass(std::string_view piece) {
+  while (!inBody_ && !piece.empty()) {
+    if (atLineStart_ && piece.front() != '#') {
+      inBody_ = true;
+      break;
+    }
+    size_t end = piece.find('\n');
+    atLineStart_ = end != std::string_view::npos;
+    piece = atLineStart_ ? piece.substr(end + 1) : std::string_view{};
   }
-  return file;
+  return piece;
 }
+
+std::string_view CaptureBody(std::string_view file) { return CaptureBodyFilter().Pass(file); }
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Splits a GPS receiver's byte stream into NMEA sentences and UBX frames and gives each its
 // checksum verdict. The stream may come in pieces of any size: a sentence or frame cut by the end
 // of a piece waits for the next one, so splitting a whole capture at once and splitting it as it
-// arrives over a line give the same items.
+// arrives over a line give the same items. A damaged frame costs only itself: what follows its
+// sync bytes is scanned again, so the sentences and frames behind it are kept.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ struct GpsItem {
   enum class Kind { kNmea, kUbx };
   // kIncomplete: a sentence without a well-formed "*HH" at its end (cut short, run into the
   // next one, or sent without a checksum), or a frame cut off by the end of the stream.
+  // kBad: a checksum that does not match, or a frame whose length is over kLongestUbxPayload.
   enum class Verdict { kOk, kBad, kIncomplete };
   Kind kind;
   Verdict verdict;
@@ -28,6 +30,10 @@ struct GpsItem {
   bool operator==(const GpsItem&) const = default;
 };
 
+// Longer than any payload a receiver sends; a longer length field is taken for damage at once
+// rather than waited for.
+inline constexpr uint16_t kLongestUbxPayload = 8192;
+
 class GpsStreamSplitter {
  public:
   // Appends the items that `bytes` completes.
@@ -40,7 +46,19 @@ class GpsStreamSplitter {
   std::string pending_;
 };
 
-// A capture file's receiver bytes: the leading '#' comment lines are not receiver output.
+// A capture file's receiver bytes, from a file read in pieces: the leading '#' comment lines are
+// not receiver output.
+class CaptureBodyFilter {
+ public:
+  // The part of the next piece of the file that is receiver output.
+  std::string_view Pass(std::string_view piece);
+
+ private:
+  bool inBody_ = false;
+  bool atLineStart_ = true;
+};
+
+// The same for a whole capture file.
 std::string_view CaptureBody(std::string_view file);
 
 // One line per item: "nmea ok $GPGGA,...", "ubx bad 01-07 92"; bytes that are not printable

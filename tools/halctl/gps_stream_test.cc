@@ -1,11 +1,13 @@
 // The splitter and the checksums on real receiver captures: the counts of good and damaged
 // sentences and frames their README gives, the damaged sentences it names, and the same verdicts
-// whether a capture is split at once, byte by byte, or replayed through a pseudo-terminal.
+// whether a capture is split at once, byte by byte, or replayed through a pseudo-terminal; and
+// the items kept behind a damaged frame.
 #include "tools/halctl/gps_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,63 @@ TEST(GpsStream, PiecesOfAnySizeGiveTheSameItems) {
   }
 }
 
+TEST(GpsStream, CommentLinesAreDroppedWhateverThePieces) {
+  for (const char* file : {"com-1289.log", "ublox-neo-m8n.log"}) {
+    SCOPED_TRACE(file);
+    std::string capture = Capture(file);
+    for (size_t piece : {size_t{1}, size_t{5}, size_t{4096}}) {
+      CaptureBodyFilter filter;
+      std::string body;
+      for (size_t at = 0; at < capture.size(); at += piece) {
+        body += filter.Pass(std::string_view(capture).substr(at, piece));
+      }
+      EXPECT_EQ(body, CaptureBody(capture)) << piece;
+    }
+  }
+  EXPECT_EQ(CaptureBody("# one\n#two\r\n$GP*00\n# not a header line\n"),
+            "$GP*00\n# not a header line\n");
+}
+
+// A UBX header whose length was damaged in transit, in front of 1,000 good sentences: the frame
+// is bad, and every sentence after it is still found, however the stream arrives.
+TEST(GpsStream, ADamagedFrameCostsOnlyItself) {
+  using namespace std::string_literals;
+  const std::string kSentence =
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+  const std::string kGoodFrame = "\xB5\x62\x05\x01\x02\x00\x06\x00\x0E\x37"s;
+  std::string sentences;
+  for (int i = 0; i < 1000; ++i) sentences += kSentence;
+  struct Case {
+    const char* what;
+    std::string header;  // sync, class 01, id 07, the damaged length
+    uint16_t length;
+  };
+  const Case cases[] = {
+      {"over the length bound", "\xB5\x62\x01\x07\xFF\xFF"s, 0xFFFF},
+      {"just over the bound", "\xB5\x62\x01\x07\x01\x20"s, kLongestUbxPayload + 1},
+      {"within the bound, its checksum fails", "\xB5\x62\x01\x07\x00\x10"s, 4096},
+      {"shorter than the frame behind it", "\xB5\x62\x01\x07\x03\x00"s, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string stream = c.header + kGoodFrame + sentences;
+    for (size_t piece : {stream.size(), size_t{1}, size_t{100}}) {
+      SCOPED_TRACE(piece);
+      GpsStreamSplitter splitter;
+      std::vector<GpsItem> items;
+      for (size_t at = 0; at < stream.size(); at += piece) {
+        splitter.Feed(std::string_view(stream).substr(at, piece), items);
+      }
+      splitter.Finish(items);
+      ASSERT_EQ(items.size(), 1002u);
+      EXPECT_EQ(DescribeItem(items[0]), "ubx bad 01-07 " + std::to_string(c.length));
+      EXPECT_EQ(DescribeItem(items[1]), "ubx ok 05-01 2");
+      GpsTally tally = TallyOf(items);
+      EXPECT_EQ(tally.Of(Kind::kNmea, Verdict::kOk), 1000);
+    }
+  }
+}
+
 TEST(GpsStream, ItemsAsTextAndJson) {
   using namespace std::string_literals;
   auto items = SplitAll("$AB*03\r\n$GPX\r\n\xB5\x62\x05\x01\x02\x00\x06\x00\x0E\x37"
@@ -125,6 +184,16 @@ TEST(GpsStream, ItemsAsTextAndJson) {
 
 class GpsReplay : public DeviceTest {};
 
+// `bytes` as a replay's source, in pieces of at most `piece` bytes.
+ReplaySource SourceOf(std::string_view bytes, size_t piece) {
+  return [bytes, piece](char* buffer, size_t size) mutable -> Result<size_t> {
+    size_t count = std::min({size, piece, bytes.size()});
+    std::memcpy(buffer, bytes.data(), count);
+    bytes.remove_prefix(count);
+    return count;
+  };
+}
+
 // What a receiver would send, through a real pseudo-terminal and the channel, at full speed and
 // paced: the same items as the file split at once.
 TEST_F(GpsReplay, ThroughAPseudoTerminalGivesTheSameVerdictsAsTheFile) {
@@ -137,13 +206,43 @@ TEST_F(GpsReplay, ThroughAPseudoTerminalGivesTheSameVerdictsAsTheFile) {
     GpsStreamSplitter splitter;
     std::vector<GpsItem> items;
     std::string error;
-    ASSERT_TRUE(ReplayThroughPty(body, rate,
-                                 [&](std::string_view bytes) { splitter.Feed(bytes, items); },
+    ASSERT_TRUE(ReplayThroughPty(SourceOf(body, 1000), rate,
+                                 [&](std::string_view bytes) {
+                                   splitter.Feed(bytes, items);
+                                   return true;
+                                 },
                                  error))
         << error;
     splitter.Finish(items);
     EXPECT_EQ(items, SplitAll(body));
   }
+}
+
+// A replay ends early, and says why, when its source fails; it stops when its receiver has had
+// enough (an output that failed), even with a source that never ends.
+TEST_F(GpsReplay, EndsWhenTheSourceFailsOrTheReceiverStops) {
+  std::string error;
+  auto failing = [sent = false](char* buffer, size_t) mutable -> Result<size_t> {
+    if (sent) return Failure{"capture.log: Input/output error"};
+    sent = true;
+    std::memcpy(buffer, "$GP*00\r\n", 8);
+    return size_t{8};
+  };
+  EXPECT_FALSE(ReplayThroughPty(failing, 0, [](std::string_view) { return true; }, error));
+  EXPECT_EQ(error, "capture.log: Input/output error");
+
+  auto endless = [](char* buffer, size_t size) -> Result<size_t> {
+    std::memset(buffer, 'x', size);
+    return size;
+  };
+  size_t received = 0;
+  EXPECT_TRUE(ReplayThroughPty(endless, 0,
+                               [&](std::string_view bytes) {
+                                 received += bytes.size();
+                                 return false;
+                               },
+                               error));
+  EXPECT_GT(received, 0u);
 }
 
 }  // namespace

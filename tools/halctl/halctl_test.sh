@@ -75,7 +75,7 @@ EXPECT_OUT='{"kind":"ubx","ok":"incomplete","class":10,"id":9,"length":60}' \
 expect 2 "$halctl" gps --replay
 expect 2 "$halctl" gps COM1 --replay "$captures/com-1289.log"
 expect 2 "$halctl" gps --baud fast
-expect 2 "$halctl" gps --replay "$work/missing.log"
+expect 1 "$halctl" gps --replay "$work/missing.log"
 expect 1 "$halctl" gps "$work/no-such-tty" --seconds 1
 if ! grep -q "cannot open $work/no-such-tty at 9600 baud (lasterror= 2)" "$work/err"; then
   echo "FAILED: gps names the port it could not open: $(cat "$work/err")"

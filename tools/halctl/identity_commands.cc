@@ -1,10 +1,11 @@
 // The identity commands: the device's identity code and its decoding with the library key, MD5
 // digests in the format md5sum writes and checks, and the base-32 group codec on its own.
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,14 @@
 #include "platform/ce/host_facts.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
+#include "tools/halctl/command_input.h"
 
 namespace {
 
 constexpr size_t kMachineIdBufferSize = 57;
+// A line of standard input is a code with separators, far shorter than this; a longer one is
+// judged by its start, and the rest of it is not kept.
+constexpr size_t kLongestCodeLine = 1024;
 
 std::string UpperHex(const uint8_t* bytes, size_t size) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -31,6 +36,31 @@ std::string UpperHex(const uint8_t* bytes, size_t size) {
   return hex;
 }
 
+// Hands each line of `input` to `line` without its line end: at most kLongestCodeLine bytes of
+// it, `cut` telling that there were more. Stops early when `line` answers false.
+Result<bool> ForEachLine(const CommandInput& input,
+                         const std::function<bool(std::string_view line, bool cut)>& line) {
+  std::string current;
+  bool cut = false;
+  bool more = true;
+  Result<bool> read = input.ForEachPiece([&](std::string_view piece) {
+    while (more && !piece.empty()) {
+      size_t end = std::min(piece.find('\n'), piece.size());
+      size_t room = kLongestCodeLine - current.size();
+      current.append(piece.substr(0, std::min(end, room)));
+      cut = cut || end > room;
+      if (end == piece.size()) break;
+      more = line(current, cut);
+      current.clear();
+      cut = false;
+      piece.remove_prefix(end + 1);
+    }
+    return more;
+  });
+  if (read && more && (!current.empty() || cut)) line(current, cut);
+  return read;
+}
+
 // Each code's identifier on its own line, or "invalid" (and why on standard error).
 int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
   MachineKey key;
@@ -40,26 +70,38 @@ int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
     return kExitDeviceFailure;
   }
   bool allValid = true;
-  auto decodeOne = [&](const std::string& code) {
-    MachineIdDecoding decoded = DecodeMachineId(code, key);
+  auto decodeOne = [&](std::string_view code, bool cut) {
+    MachineIdDecoding decoded;
+    if (cut) {
+      decoded.error = "longer than any code (over " + std::to_string(kLongestCodeLine) + " bytes)";
+    } else {
+      decoded = DecodeMachineId(code, key);
+    }
     Record record;
-    record.Field("code", code).Field("ok", decoded.valid);
+    record.Field("code", cut ? Abbreviated(code) : std::string(code)).Field("ok", decoded.valid);
     if (decoded.valid) {
-      out.Print(record.Add("identifier", decoded.identifier, decoded.identifier));
-      return;
+      return out.Print(record.Add("identifier", decoded.identifier, decoded.identifier));
     }
     allValid = false;
-    out.Print(record.Add("error", decoded.error, "invalid"));
-    std::cerr << "halctl: invalid code " << code << ": " << decoded.error << '\n';
+    bool printed = out.Print(record.Add("error", decoded.error, "invalid"));
+    std::cerr << "halctl: invalid code " << Abbreviated(code) << ": " << decoded.error << '\n';
+    return printed;
   };
   if (!codes.empty()) {
-    for (const std::string& code : codes) decodeOne(code);
-  } else {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) decodeOne(line);
+    for (const std::string& code : codes) {
+      if (!decodeOne(code, false)) break;
     }
+    return allValid ? kExitOk : kExitDeviceFailure;
+  }
+  Result<CommandInput> input = CommandInput::Open(std::nullopt);
+  Result<bool> read = !input ? Result<bool>(Failure{input.error()})
+                             : ForEachLine(*input, [&](std::string_view line, bool cut) {
+                                 if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                                 return line.empty() || decodeOne(line, cut);
+                               });
+  if (!read) {
+    std::cerr << "halctl: " << read.error() << '\n';
+    return kExitDeviceFailure;
   }
   return allValid ? kExitOk : kExitDeviceFailure;
 }
@@ -109,42 +151,37 @@ std::string DigestLine(std::string_view hex, std::string_view name) {
   return (marked ? "\\" : "") + std::string(hex) + "  " + escaped;
 }
 
-// False (and errno) when reading fails.
-bool DigestStream(std::istream& in, uint8_t digest[kMd5DigestSize]) {
+// The digest of the input named `name` ("-" for standard input), read as it arrives.
+Result<std::string> Md5Of(const std::string& name) {
+  Result<CommandInput> input =
+      CommandInput::Open(name == "-" ? std::nullopt : std::optional<std::string>(name));
+  if (!input) return Failure{input.error()};
   Md5Context context;
   Md5Init(context);
-  std::vector<char> chunk(64 * 1024);
-  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-    Md5Update(context, chunk.data(), static_cast<size_t>(in.gcount()));
-  }
-  bool ok = in.eof() && !in.bad();
+  Result<bool> read = input->ForEachPiece([&](std::string_view piece) {
+    Md5Update(context, piece.data(), piece.size());
+    return true;
+  });
+  uint8_t digest[kMd5DigestSize];
   Md5Final(digest, context);
-  return ok;
+  if (!read) return Failure{read.error()};
+  std::string hex = UpperHex(digest, kMd5DigestSize);
+  for (char& c : hex) c = static_cast<char>(std::tolower(c));
+  return hex;
 }
 
+// As md5sum: an input that cannot be read is reported and the others are still digested.
 int Md5Files(std::vector<std::string> names, const Output& out) {
   if (names.empty()) names.emplace_back("-");
   int result = kExitOk;
   for (const std::string& name : names) {
-    uint8_t digest[kMd5DigestSize];
-    bool ok = false;
-    errno = 0;
-    if (name == "-") {
-      ok = DigestStream(std::cin, digest);
-      std::cin.clear();
-    } else {
-      std::ifstream file(name, std::ios::binary);
-      ok = file.is_open() && DigestStream(file, digest);
-    }
-    if (!ok) {
-      std::cerr << "halctl: md5: " << name << ": "
-                << (errno != 0 ? std::strerror(errno) : "cannot be read") << '\n';
+    Result<std::string> hex = Md5Of(name);
+    if (!hex) {
+      std::cerr << "halctl: " << hex.error() << '\n';
       result = kExitDeviceFailure;
-      continue;
+    } else if (!out.Print(Record().Field("file", name).Add("md5", *hex, DigestLine(*hex, name)))) {
+      break;
     }
-    std::string hex = UpperHex(digest, kMd5DigestSize);
-    for (char& c : hex) c = static_cast<char>(std::tolower(c));
-    out.Print(Record().Field("file", name).Add("md5", hex, DigestLine(hex, name)));
   }
   return result;
 }
@@ -161,7 +198,7 @@ int Base32Run(std::string_view action, std::string_view operand, const Output& o
   if (action == "encode") {
     auto bytes = ce::ParseHexBytes(operand);
     if (!bytes) {
-      std::cerr << "halctl: not hexadecimal bytes: " << operand << '\n';
+      std::cerr << "halctl: not hexadecimal bytes: " << Abbreviated(operand) << '\n';
       return kExitDeviceFailure;
     }
     DString code;
@@ -177,7 +214,7 @@ int Base32Run(std::string_view action, std::string_view operand, const Output& o
     if (!DecodeGroups(DString(code.c_str()), hex)) {
       constexpr std::string_view kError = "not whole groups of code characters";
       out.Print(Record().Field("code", operand).Field("ok", false).Add("error", kError, "invalid"));
-      std::cerr << "halctl: invalid code " << operand << ": " << kError << '\n';
+      std::cerr << "halctl: invalid code " << Abbreviated(operand) << ": " << kError << '\n';
       return kExitDeviceFailure;
     }
     DString bytes;

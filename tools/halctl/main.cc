@@ -1,9 +1,13 @@
 // halctl: drives the device through libVorelHAL.so, loaded with dlopen as an application does.
 // CLI11 parses the command line: each command declares its arguments on its own subcommand, and
 // every one gets --help (with an example) and --json. Data goes to standard output, diagnostics to
-// standard error; exit codes 0 ok, 1 the device reported failure, 2 usage error, 3 the library
-// could not be loaded.
+// standard error; exit codes 0 ok, 1 the device, an input or standard output failed, 2 usage
+// error, 3 the library could not be loaded.
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -20,6 +24,11 @@ bool ParseInt(std::string_view text, long long& value) {
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, value);
   return !text.empty() && error == std::errc() && stop == end;
+}
+
+std::string Abbreviated(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  return std::string(text.substr(0, limit)) + "...";
 }
 
 int Usage(std::string_view synopsis) {
@@ -52,7 +61,7 @@ std::string OverviewHelp(const std::vector<Command>& commands) {
     out << "  " << std::left << std::setw(25) << command.synopsis << ' ' << command.summary
         << '\n';
   }
-  out << "\nexit codes: 0 ok, 1 the device reported failure, 2 usage error, "
+  out << "\nexit codes: 0 ok, 1 the device, an input or standard output failed, 2 usage error, "
          "3 the library could not be loaded\n";
   return out.str();
 }
@@ -78,9 +87,35 @@ std::string Examples(std::string_view example) {
   return text;
 }
 
+// The command's exit code once its output is written out: output that could not be written fails
+// a command that had succeeded.
+int Finished(OutputStream& output, int result) {
+  Result<bool> written = output.Flush();
+  if (written) return result;
+  std::cerr << "halctl: " << written.error() << '\n';
+  return result == kExitOk ? kExitDeviceFailure : result;
+}
+
+// CLI11's own messages quote the arguments they refuse: each long word is shortened as halctl's
+// own messages quote an input, and the whole kept to a line.
+std::string ParseProblem(std::string_view message) {
+  constexpr size_t kLongestMessage = 200;
+  std::string shortened;
+  while (!message.empty()) {
+    size_t space = std::min(message.find(' '), message.size());
+    shortened += Abbreviated(message.substr(0, space));
+    if (space < message.size()) shortened += ' ';
+    message.remove_prefix(std::min(space + 1, message.size()));
+  }
+  return Abbreviated(shortened, kLongestMessage);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that went away is a failed write, reported like any other, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  OutputStream standardOutput(STDOUT_FILENO);
   std::vector<Command> commands = AllCommands();
   CLI::App app("drives the device HAL through libVorelHAL.so", "halctl");
   app.formatter(std::make_shared<HelpFormatter>(OverviewHelp(commands)));
@@ -111,11 +146,16 @@ int main(int argc, char** argv) {
       problem = (extra.starts_with("-")            ? "unknown option "
                  : app.get_subcommands().empty() ? "unknown command "
                                                  : "unexpected argument ") +
-                extra;
+                Abbreviated(extra);
     }
   } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
-    problem = error.what();
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      std::ostringstream help;
+      app.exit(error, help);
+      standardOutput.Write(help.str());
+      return Finished(standardOutput, kExitOk);
+    }
+    problem = ParseProblem(error.what());
   }
   std::vector<CLI::App*> given = app.get_subcommands();
   if (!problem.empty()) {
@@ -148,11 +188,11 @@ int main(int argc, char** argv) {
     if (hal.Get<HAL_BOOL()>("HAL_INIT")() == 0) {
       std::cerr << "halctl: warning: the device layer could not be opened\n";
     }
-    int result = run(hal, Output(json));
+    int result = run(hal, Output(json, standardOutput));
     hal.Get<int32_t()>("HAL_CLOSE")();
-    return result;
+    return Finished(standardOutput, result);
   } catch (const HalLibrary::ExportMissing& missing) {
     std::cerr << "halctl: " << missing.message << '\n';
-    return kExitNoLibrary;
+    return Finished(standardOutput, kExitNoLibrary);
   }
 }

@@ -24,11 +24,12 @@ Record& Record::Bytes(std::string_view bytes) {
 
 bool Output::Print(const Record& record) const {
   if (json_) {
-    out_ << JsonLine(record.Fields()) << '\n';
+    stream_.Write(JsonLine(record.Fields()) + '\n');
   } else {
-    out_.write(record.Text().data(), static_cast<std::streamsize>(record.Text().size()));
+    stream_.Write(record.Text());
   }
-  return static_cast<bool>(out_.flush());
+  stream_.EndRecord();
+  return !stream_.Failed();
 }
 
 std::string JsonLine(const ::Json& object) {

@@ -3,11 +3,12 @@
 // by every command. A command builds a Record and hands it to Output, which picks the form.
 #pragma once
 
-#include <iostream>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/halctl/output_stream.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -31,16 +32,16 @@ class Record {
 
 class Output {
  public:
-  explicit Output(bool json, std::ostream& out = std::cout) : json_(json), out_(out) {}
+  Output(bool json, OutputStream& stream) : json_(json), stream_(stream) {}
 
   bool Json() const { return json_; }
-  // Writes `record` and flushes it, so a stream's records appear as they come; false when the
-  // output could not be written.
+  // Writes `record` to the stream as one record; false once the stream has failed, so that a
+  // command going through many records can stop (the failure itself is reported at the end).
   bool Print(const Record& record) const;
 
  private:
   bool json_;
-  std::ostream& out_;
+  OutputStream& stream_;
 };
 
 // A JSON object as one line of ASCII (other characters as \u escapes). Text that is not UTF-8 has

@@ -1,11 +1,10 @@
 // The text commands: the OS version text the HAL reads from the registry, and re-encoding a
 // file or standard input between code pages through the library's own converters, so a
 // conversion can be checked by hand.
-#include <fstream>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,10 +14,17 @@
 #include "strings/dstring.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
+#include "tools/halctl/command_input.h"
 
 namespace {
 
 constexpr std::string_view kConvertUsage = "convert --from CP --to CP [FILE]";
+// The longest line convert holds before converting it; with --json, the whole input, which
+// becomes one object.
+constexpr size_t kLongestConvertText = 16 * 1024 * 1024;
+// A text converts in pieces that end at a line feed or a NUL: bytes that are a character of their
+// own in every code page the converters take, so no character is split between two pieces.
+constexpr std::string_view kPieceEnds("\n\0", 2);
 // The export does not bound its buffer; a registry string value of the device is far shorter.
 constexpr size_t kOsVersionBuffer = 64 * 1024;
 
@@ -43,19 +49,6 @@ std::optional<int32_t> ParseCodePage(const std::string& text) {
   if (codePage == kNoCodePage) return std::nullopt;
   if (codePage != kCodePageUtf8 && ce::IsValidCodePage(codePage) == ce::kFalse) return std::nullopt;
   return static_cast<int32_t>(codePage);
-}
-
-std::optional<std::string> ReadInput(const std::optional<std::string>& path) {
-  std::ostringstream content;
-  if (!path) {
-    content << std::cin.rdbuf();
-    return content.str();
-  }
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) return std::nullopt;
-  content << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return content.str();
 }
 
 // Strings end at a NUL, so each NUL-free piece converts on its own and the NULs pass through
@@ -92,31 +85,96 @@ std::string UpperHex(const std::string& bytes) {
   return hex;
 }
 
+// A text that arrives in pieces, converted as whole lines come in: the text form writes each
+// converted piece at once, the JSON form gathers the one object it prints at the end.
+class StreamConversion {
+ public:
+  StreamConversion(int32_t from, int32_t to, const std::string& inputName, const Output& out)
+      : from_(from), to_(to), inputName_(inputName), out_(out) {}
+
+  // False once the conversion cannot go on: `problem()` tells why, or the output has failed.
+  bool Add(std::string_view bytes) {
+    size_t end = bytes.find_last_of(kPieceEnds);
+    size_t whole = end == std::string_view::npos ? 0 : pending_.size() + end + 1;
+    pending_.append(bytes);
+    total_ += bytes.size();
+    if (out_.Json() && total_ > kLongestConvertText) {
+      return TooLong("too large for one JSON object");
+    }
+    if (pending_.size() - whole > kLongestConvertText) return TooLong("a line too long");
+    return whole == 0 || ConvertPending(whole);
+  }
+
+  bool Finish() {
+    if (!pending_.empty() && !ConvertPending(pending_.size())) return false;
+    if (!out_.Json()) return true;
+    return out_.Print(
+        Record().Field("from_code_page", from_).Field("to_code_page", to_).Field("hex", hex_));
+  }
+
+  const std::string& problem() const { return problem_; }
+
+ private:
+  bool ConvertPending(size_t size) {
+    std::optional<std::string> converted = Convert(pending_.substr(0, size), from_, to_);
+    pending_.erase(0, size);
+    if (!converted) {
+      problem_ = "the text could not be converted";
+      return false;
+    }
+    if (out_.Json()) {
+      hex_ += UpperHex(*converted);
+      return true;
+    }
+    return out_.Print(Record().Bytes(*converted));
+  }
+
+  bool TooLong(std::string_view what) {
+    problem_ = inputName_ + ": " + std::string(what) + " (over " +
+               std::to_string(kLongestConvertText) + " bytes)";
+    return false;
+  }
+
+  int32_t from_;
+  int32_t to_;
+  const std::string& inputName_;
+  const Output& out_;
+  std::string pending_;
+  size_t total_ = 0;
+  std::string hex_;
+  std::string problem_;
+};
+
 int RunConvert(const ConvertOptions& options, const Output& out) {
   std::optional<int32_t> codePages[2];
   const std::string* names[2] = {&options.from, &options.to};
   for (int i = 0; i < 2; ++i) {
     codePages[i] = ParseCodePage(*names[i]);
     if (!codePages[i]) {
-      std::cerr << "halctl: unknown code page " << *names[i] << '\n';
+      std::cerr << "halctl: unknown code page " << Abbreviated(*names[i]) << '\n';
       return kExitUsage;
     }
   }
-  std::optional<std::string> input = ReadInput(options.path);
+  Result<CommandInput> input = CommandInput::Open(options.path);
   if (!input) {
-    std::cerr << "halctl: cannot read " << *options.path << '\n';
-    return kExitUsage;
-  }
-  std::optional<std::string> output = Convert(*input, *codePages[0], *codePages[1]);
-  if (!output) {
-    std::cerr << "halctl: the text could not be converted\n";
+    std::cerr << "halctl: " << input.error() << '\n';
     return kExitDeviceFailure;
   }
-  out.Print(Record()
-                .Field("from_code_page", *codePages[0])
-                .Field("to_code_page", *codePages[1])
-                .Field("hex", UpperHex(*output))
-                .Bytes(*output));
+  StreamConversion conversion(*codePages[0], *codePages[1], input->name(), out);
+  bool going = true;
+  Result<bool> read = input->ForEachPiece([&](std::string_view piece) {
+    going = conversion.Add(piece);
+    return going;
+  });
+  if (!read) {
+    std::cerr << "halctl: " << read.error() << '\n';
+    return kExitDeviceFailure;
+  }
+  if (going) conversion.Finish();
+  if (!conversion.problem().empty()) {
+    std::cerr << "halctl: " << conversion.problem() << '\n';
+    return kExitDeviceFailure;
+  }
   return kExitOk;
 }
 

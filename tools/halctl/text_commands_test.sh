@@ -35,6 +35,6 @@ printf 'a\x00\xe9' | "$halctl" convert --from 1252 --to UTF-8 | cmp -s - <(print
 set +e
 "$halctl" convert --from 1252 --to 1200 < /dev/null 2> /dev/null; [[ $? -eq 2 ]] || fail "UTF-16 refused"
 "$halctl" convert --from 1252 < /dev/null 2> /dev/null; [[ $? -eq 2 ]] || fail "usage exit code"
-"$halctl" convert --from 1252 --to 65001 missing 2> /dev/null; [[ $? -eq 2 ]] || fail "missing file"
+"$halctl" convert --from 1252 --to 65001 missing 2> /dev/null; [[ $? -eq 1 ]] || fail "missing file"
 "$halctl" --device nokey os-version > /dev/null 2>&1; [[ $? -eq 1 ]] || fail "missing key exit code"
 echo "ok"

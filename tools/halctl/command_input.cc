@@ -1,0 +1,40 @@
+// Inputs are read in large pieces straight from the descriptor, so a command's memory does not
+// grow with its input unless it keeps the input on purpose (and then under a bound).
+#include "tools/halctl/command_input.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+constexpr size_t kPieceSize = 64 * 1024;
+constexpr const char* kStandardInput = "standard input";
+
+}  // namespace
+
+Result<CommandInput> CommandInput::Open(const std::optional<std::string>& path) {
+  if (!path) {
+    Result<bool> checked = CheckInput(STDIN_FILENO, kStandardInput);
+    if (!checked) return Failure{checked.error()};
+    return CommandInput(FileDescriptor(), STDIN_FILENO, kStandardInput);
+  }
+  Result<FileDescriptor> file = OpenForReading(*path, FileKind::kInput);
+  if (!file) return Failure{file.error()};
+  int fd = file->get();
+  return CommandInput(std::move(*file), fd, *path);
+}
+
+Result<bool> CommandInput::ForEachPiece(
+    const std::function<bool(std::string_view piece)>& piece) const {
+  std::vector<char> buffer(kPieceSize);
+  for (;;) {
+    Result<size_t> got = ReadSome(fd_, name_, buffer.data(), buffer.size());
+    if (!got) return Failure{got.error()};
+    if (*got == 0 || !piece(std::string_view(buffer.data(), *got))) return true;
+  }
+}
+
+Result<std::string> CommandInput::ReadAll(size_t limit) const {
+  return ReadWholeDescriptor(fd_, name_, limit);
+}
