@@ -62,6 +62,8 @@ class Printer {
     items_.clear();
     splitter_.Feed(bytes, items_);
     Print();
+    // The receiver's bytes come as they are read, so each read's items go out together.
+    if (printing_ && !items_.empty()) printing_ = out_.Flush();
     return printing_;
   }
 

@@ -32,6 +32,10 @@ bool Output::Print(const Record& record) const {
   return !stream_.Failed();
 }
 
+bool Output::Flush() const {
+  return stream_.Flush().ok();
+}
+
 std::string JsonLine(const ::Json& object) {
   return object.dump(-1, ' ', true, ::Json::error_handler_t::replace);
 }

@@ -38,6 +38,8 @@ class Output {
   // Writes `record` to the stream as one record; false once the stream has failed, so that a
   // command going through many records can stop (the failure itself is reported at the end).
   bool Print(const Record& record) const;
+  // Writes what is held back now: a live stream hands on each batch of records as it arrives.
+  bool Flush() const;
 
  private:
   bool json_;
