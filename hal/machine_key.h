@@ -3,11 +3,14 @@
 // whose first line is the key. The key is never printed, logged or journalled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 inline constexpr int32_t kMachineKeyLength = 26;
 inline constexpr const char* kMachineKeyFileVariable = "VORELHAL_MACHINE_KEY_FILE";
+// A key file holds one short line; anything larger is not one.
+inline constexpr size_t kMaxKeyFileSize = 4096;
 
 // The key's 26 bytes (printable ASCII); wiped when the object goes.
 class MachineKey {
@@ -21,6 +24,7 @@ class MachineKey {
 };
 
 // Loads the key in effect now. False with the reason in `error` (which names the file but never
-// shows its content) when the file cannot be read or its first line is not exactly 26 printable
-// ASCII characters; a line may end in LF or CR LF.
+// shows its content) when the file cannot be read (not a regular file, over kMaxKeyFileSize bytes,
+// the system's error) or its first line is not exactly 26 printable ASCII characters; a line may
+// end in LF or CR LF.
 bool LoadMachineKey(MachineKey& key, std::string& error);

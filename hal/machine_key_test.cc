@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -77,6 +80,46 @@ TEST_F(MachineKeyTest, UnreadableFileSaysWhy) {
     std::string error;
     EXPECT_FALSE(LoadMachineKey(key, error));
     EXPECT_NE(error.find("cannot read the machine key file"), std::string::npos) << error;
+  }
+}
+
+// Only a regular file of at most kMaxKeyFileSize bytes is a key file; the reason names the path
+// and says why, and a link is read through to the key it points at.
+TEST_F(MachineKeyTest, AFileThatIsNotAKeyFileSaysWhy) {
+  HostileFiles files("abcdefghijklmnopqrstuvwxyz\n");
+  // The key line, then comment bytes up to the bound, and one byte past it.
+  std::string longest = files.folder() + "/longest";
+  std::string over = files.folder() + "/over";
+  std::string filler(kMaxKeyFileSize - 27, '#');
+  std::ofstream(longest) << "abcdefghijklmnopqrstuvwxyz\n" << filler;
+  std::ofstream(over) << "abcdefghijklmnopqrstuvwxyz\n" << filler << '#';
+  struct Case {
+    std::string path;
+    std::string reason;  // empty: the key is read
+  };
+  std::vector<Case> cases = {
+      {files.regular, ""},
+      {files.link, ""},
+      {longest, ""},
+      {over, over + ": too large (over 4096 bytes)"},
+      {files.directory, files.directory + ": is a directory"},
+      {files.fifo, files.fifo + ": not a regular file"},
+      {std::string(HostileFiles::kNullDevice), "/dev/null: not a regular file"},
+      {files.huge, files.huge + ": too large (over 4096 bytes)"},
+      {files.missing, files.missing + ": No such file or directory"},
+  };
+  if (!files.device.empty()) cases.push_back({files.device, files.device + ": not a regular file"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    setenv(kMachineKeyFileVariable, c.path.c_str(), 1);
+    MachineKey key;
+    std::string error;
+    ASSERT_EQ(LoadMachineKey(key, error), c.reason.empty()) << error;
+    if (c.reason.empty()) {
+      EXPECT_EQ(KeyText(key), "abcdefghijklmnopqrstuvwxyz");
+    } else {
+      EXPECT_EQ(error, "cannot read the machine key file " + c.reason);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
-// The checks run on the open descriptor, not on the path, so nothing can swap the file between the
-// check and the read; a FIFO is opened without blocking so that refusing it never waits for a
-// writer, and a regular file reads the same with or without that flag.
+// The checks that count run on the open descriptor, not on the path, so nothing can swap the file
+// between the check and the read; a settings file is also checked by path first, so a device is
+// refused without the side effects of opening it. A FIFO is opened without blocking so that
+// refusing it never waits for a writer; a regular file reads the same with or without that flag.
 #include "runtime/file_read.h"
 
 #include <fcntl.h>
@@ -16,17 +17,25 @@ Failure SystemFailure(const std::string& name, int error) {
   return Failure{name + ": " + std::strerror(error)};
 }
 
-Result<bool> CheckKind(int fd, const std::string& name, FileKind kind) {
+Result<bool> CheckDescriptor(int fd, const std::string& name, FileKind kind) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return SystemFailure(name, errno);
+  return CheckKind(info, name, kind);
+}
+
+Failure TooLarge(const std::string& name, std::size_t limit) {
+  return Failure{name + ": too large (over " + std::to_string(limit) + " bytes)"};
+}
+
+}  // namespace
+
+Result<bool> CheckKind(const struct stat& info, const std::string& name, FileKind kind) {
   if (S_ISDIR(info.st_mode)) return Failure{name + ": is a directory"};
   if (kind == FileKind::kRegular && !S_ISREG(info.st_mode)) {
     return Failure{name + ": not a regular file"};
   }
   return true;
 }
-
-}  // namespace
 
 FileDescriptor::~FileDescriptor() {
   if (fd_ >= 0) close(fd_);
@@ -47,17 +56,23 @@ int FileDescriptor::Release() {
 }
 
 Result<FileDescriptor> OpenForReading(const std::string& path, FileKind kind) {
+  if (kind == FileKind::kRegular) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return SystemFailure(path, errno);
+    Result<bool> named = CheckKind(info, path, kind);
+    if (!named) return Failure{named.error()};
+  }
   // An input may be a FIFO whose writer comes later, and waiting for it is what a Unix tool does.
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (kind == FileKind::kRegular ? O_NONBLOCK : 0);
   FileDescriptor file(open(path.c_str(), flags));
   if (file.get() < 0) return SystemFailure(path, errno);
-  Result<bool> checked = CheckKind(file.get(), path, kind);
+  Result<bool> checked = CheckDescriptor(file.get(), path, kind);
   if (!checked) return Failure{checked.error()};
   return file;
 }
 
 Result<bool> CheckInput(int fd, const std::string& name) {
-  return CheckKind(fd, name, FileKind::kInput);
+  return CheckDescriptor(fd, name, FileKind::kInput);
 }
 
 Result<std::size_t> ReadSome(int fd, const std::string& name, char* buffer, std::size_t size) {
@@ -75,10 +90,24 @@ Result<std::string> ReadWholeDescriptor(int fd, const std::string& name, std::si
     Result<std::size_t> got = ReadSome(fd, name, buffer, sizeof buffer);
     if (!got) return Failure{got.error()};
     if (*got == 0) return text;
-    if (*got > limit - text.size()) {
-      return Failure{name + ": too large (over " + std::to_string(limit) + " bytes)"};
-    }
+    if (*got > limit - text.size()) return TooLarge(name, limit);
     text.append(buffer, *got);
+  }
+}
+
+Result<std::size_t> ReadWholeInto(int fd, const std::string& name, char* buffer,
+                                  std::size_t limit) {
+  std::size_t count = 0;
+  for (;;) {
+    // Once the buffer is full, one byte more tells a longer file from one that fits exactly.
+    char beyond = 0;
+    bool full = count == limit;
+    Result<std::size_t> got =
+        full ? ReadSome(fd, name, &beyond, 1) : ReadSome(fd, name, buffer + count, limit - count);
+    if (!got) return Failure{got.error()};
+    if (*got == 0) return count;
+    if (full) return TooLarge(name, limit);
+    count += *got;
   }
 }
 

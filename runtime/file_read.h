@@ -10,6 +10,8 @@
 
 #include "runtime/result.h"
 
+struct stat;
+
 // What a named file may be.
 enum class FileKind {
   kRegular,  // settings and keys: anything but a regular file (FIFO, device, socket) is refused
@@ -33,8 +35,13 @@ class FileDescriptor {
   int fd_;
 };
 
-// `path` opened for reading once it is known to be of `kind`.
+// `path` opened for reading once it is known to be of `kind`. A settings file that is not a
+// regular file is refused before it is opened, so a device node is never opened at all.
 Result<FileDescriptor> OpenForReading(const std::string& path, FileKind kind);
+
+// Whether a file with the status `info` (from stat, fstat or lstat) may be read as `kind`; the
+// refusal names it `name`.
+Result<bool> CheckKind(const struct stat& info, const std::string& name, FileKind kind);
 
 // Checks an already open descriptor (standard input, say) named `name` in messages as an input:
 // a directory is refused.
@@ -45,6 +52,11 @@ Result<std::string> ReadWholeFile(const std::string& path, std::size_t limit, Fi
 
 // Everything left on `fd` (named `name` in messages), at most `limit` bytes.
 Result<std::string> ReadWholeDescriptor(int fd, const std::string& name, std::size_t limit);
+
+// The same into the caller's `buffer` of `limit` bytes, for a secret the caller must be able to
+// wipe: no other copy is made. The count read.
+Result<std::size_t> ReadWholeInto(int fd, const std::string& name, char* buffer,
+                                  std::size_t limit);
 
 // One read of up to `size` bytes into `buffer`, retried on interruption: the count, 0 at the end.
 Result<std::size_t> ReadSome(int fd, const std::string& name, char* buffer, std::size_t size);

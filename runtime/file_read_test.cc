@@ -74,6 +74,27 @@ TEST_F(NamedFiles, AnInputWithoutEndStopsAtTheBound) {
   EXPECT_EQ(read.error(), "/dev/zero: too large (over 1024 bytes)");
 }
 
+TEST_F(NamedFiles, ReadingIntoABufferTakesAnExactFitAndRefusesOneByteMore) {
+  struct Case {
+    size_t size;
+    bool fits;
+  };
+  for (const Case& c : {Case{0, true}, Case{kLimit, true}, Case{kLimit + 1, false}}) {
+    SCOPED_TRACE(c.size);
+    WriteFile(regular, std::string(c.size, 'k'));
+    Result<FileDescriptor> file = OpenForReading(regular, FileKind::kRegular);
+    ASSERT_TRUE(file.ok()) << file.error();
+    char buffer[kLimit];
+    Result<size_t> read = ReadWholeInto(file->get(), regular, buffer, sizeof buffer);
+    ASSERT_EQ(read.ok(), c.fits) << read.error();
+    if (c.fits) {
+      EXPECT_EQ(std::string(buffer, *read), std::string(c.size, 'k'));
+    } else {
+      EXPECT_EQ(read.error(), regular + ": too large (over 1024 bytes)");
+    }
+  }
+}
+
 TEST_F(NamedFiles, AFifoAsInputIsReadWhenItsWriterComes) {
   pid_t writer = fork();
   ASSERT_GE(writer, 0);

@@ -2,6 +2,8 @@
 // descriptor together with an eventfd of the call, so PurgeComm and CloseHandle on another thread
 // can end it; abort counters taken at the start of a call tell whether such a wake was for it.
 // Deadlines are on the monotonic clock. A hang-up shows as POLLHUP, EIO or a read of 0 bytes.
+// Line settings are read back after they are set, since a driver may keep only part of them and
+// still report success.
 #include "platform/ce/comm.h"
 
 #include <fcntl.h>
@@ -58,18 +60,49 @@ DWORD RateOf(speed_t speed) {
   return 0;
 }
 
+// The bits of each flag word this code sets; a driver may change others on its own.
+constexpr tcflag_t kInputBits = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                                IXOFF | IXANY | INPCK | IUCLC | IMAXBEL;
+constexpr tcflag_t kOutputBits = OPOST;
+constexpr tcflag_t kLocalBits = ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN;
+constexpr tcflag_t kControlBits =
+    CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CLOCAL | CREAD;
+
 // Raw mode: no echo, no line editing, no signals, no input or output translation, no software
 // flow control; every byte value passes unchanged. A read returns as soon as one byte is there.
 void MakeRaw(termios& settings) {
-  settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                             ICRNL | IXON | IXOFF | IXANY | INPCK | IUCLC |
-                                             IMAXBEL);
-  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG |
-                                             IEXTEN);
+  settings.c_iflag &= ~kInputBits;
+  settings.c_oflag &= ~kOutputBits;
+  settings.c_lflag &= ~kLocalBits;
   settings.c_cflag |= static_cast<tcflag_t>(CLOCAL | CREAD);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
+}
+
+bool SameLine(const termios& a, const termios& b) {
+  return (a.c_iflag & kInputBits) == (b.c_iflag & kInputBits) &&
+         (a.c_oflag & kOutputBits) == (b.c_oflag & kOutputBits) &&
+         (a.c_lflag & kLocalBits) == (b.c_lflag & kLocalBits) &&
+         (a.c_cflag & kControlBits) == (b.c_cflag & kControlBits) &&
+         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME] &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// Sets the line to `wanted`: 0, or the errno of the refusal. A setting the line kept only in part
+// puts `previous` back and is refused with EINVAL, so a refused setting changes nothing.
+int SetLine(int fd, const termios& wanted, const termios& previous) {
+  if (tcsetattr(fd, TCSANOW, &wanted) != 0) return errno;
+  termios kept{};
+  if (tcgetattr(fd, &kept) != 0) return errno;
+  if (SameLine(wanted, kept)) return 0;
+  return tcsetattr(fd, TCSANOW, &previous) == 0 ? EINVAL : errno;
+}
+
+// Raises or drops a modem line: 0, or the errno. A device without modem lines (a pseudo-terminal)
+// refuses with ENOTTY, which changes nothing that matters.
+int SetModemLine(int fd, int line, bool raised) {
+  if (ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &line) == 0 || errno == ENOTTY) return 0;
+  return errno;
 }
 
 enum class WaitResult { kReady, kTimeout, kAborted, kHangUp, kFailed };
@@ -77,12 +110,21 @@ enum class WaitResult { kReady, kTimeout, kAborted, kHangUp, kFailed };
 class Port : public KernelObject {
  public:
   explicit Port(int fd) : fd_(fd) {}
+  // The handle is gone by now, so nothing is left to tell of a failure here; closing the
+  // descriptor releases the lock whatever happens.
   ~Port() override {
-    ioctl(fd_, TIOCNXCL);
+    if (exclusive_) ioctl(fd_, TIOCNXCL);
     close(fd_);
   }
 
   int fd() const { return fd_; }
+
+  // Keeps other openers out (root excepted; the lock covers root too). The flag belongs to the
+  // device, not to this descriptor, so only the port that set it clears it.
+  bool MakeExclusive() {
+    exclusive_ = ioctl(fd_, TIOCEXCL) == 0;
+    return exclusive_;
+  }
 
   COMMTIMEOUTS Timeouts() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -157,12 +199,14 @@ class Port : public KernelObject {
     for (Waiter* waiter : waiters_) {
       if (waiter->reading ? readers : writers) {
         uint64_t one = 1;
+        // The eventfd refuses only a count near 2^64, and a count that high already wakes.
         [[maybe_unused]] ssize_t done = write(waiter->fd, &one, sizeof one);
       }
     }
   }
 
   const int fd_;
+  bool exclusive_ = false;
   std::mutex mutex_;
   COMMTIMEOUTS timeouts_{};
   DWORD modemControl_ = 0;
@@ -219,6 +263,11 @@ BOOL FailWithErrno(int error) {
   return kFalse;
 }
 
+HANDLE FailOpen(int error) {
+  SetLastErrorFromErrno(error);
+  return InvalidHandleValue();
+}
+
 int64_t MillisecondsUntil(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
   return (left.count() + 999) / 1000;  // rounded up, so a wait never ends before the deadline
@@ -239,30 +288,20 @@ HANDLE CreateFileW(const WCHAR* name, DWORD, DWORD, void*, DWORD creation, DWORD
     return InvalidHandleValue();
   }
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    SetLastErrorFromErrno(errno);
-    return InvalidHandleValue();
-  }
-  termios settings{};
-  if (tcgetattr(fd, &settings) != 0) {
-    int error = errno;
-    close(fd);
-    SetLastErrorFromErrno(error);
-    return InvalidHandleValue();
-  }
-  // TIOCEXCL keeps other openers out (root excepted); the lock covers root too.
-  ioctl(fd, TIOCEXCL);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno == EWOULDBLOCK ? EBUSY : errno;
-    ioctl(fd, TIOCNXCL);
-    close(fd);
-    SetLastErrorFromErrno(error);
-    return InvalidHandleValue();
-  }
-  MakeRaw(settings);
-  tcsetattr(fd, TCSANOW, &settings);
-  tcflush(fd, TCIOFLUSH);
-  return RegisterObject(std::make_shared<Port>(fd));
+  if (fd < 0) return FailOpen(errno);
+  // The port owns the descriptor from here: a failure below closes it, which releases the lock,
+  // and leaves nothing in the handle table.
+  auto port = std::make_shared<Port>(fd);
+  termios previous{};
+  if (tcgetattr(fd, &previous) != 0) return FailOpen(errno);
+  // The lock comes first: an opener that finds the port taken must not touch the holder's settings.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return FailOpen(errno == EWOULDBLOCK ? EBUSY : errno);
+  if (!port->MakeExclusive()) return FailOpen(errno);
+  termios raw = previous;
+  MakeRaw(raw);
+  if (int error = SetLine(fd, raw, previous); error != 0) return FailOpen(error);
+  if (tcflush(fd, TCIOFLUSH) != 0) return FailOpen(errno);
+  return RegisterObject(std::move(port));
 }
 
 BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue) {
@@ -281,11 +320,13 @@ BOOL SetCommState(HANDLE handle, DCB* dcb) {
     SetLastError(kErrorInvalidParameter);
     return kFalse;
   }
-  termios settings{};
-  if (tcgetattr(port->fd(), &settings) != 0) return FailWithErrno(errno);
+  termios previous{};
+  if (tcgetattr(port->fd(), &previous) != 0) return FailWithErrno(errno);
+  termios settings = previous;
   MakeRaw(settings);
-  cfsetispeed(&settings, *speed);
-  cfsetospeed(&settings, *speed);
+  if (cfsetispeed(&settings, *speed) != 0 || cfsetospeed(&settings, *speed) != 0) {
+    return FailWithErrno(errno);
+  }
   constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
   settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
   settings.c_cflag |= kSizes[dcb->ByteSize - 5];
@@ -297,15 +338,12 @@ BOOL SetCommState(HANDLE handle, DCB* dcb) {
   if ((dcb->flags & kDcbParity) != 0) settings.c_iflag |= INPCK;
   if ((dcb->flags & kDcbOutX) != 0) settings.c_iflag |= IXON;
   if ((dcb->flags & kDcbInX) != 0) settings.c_iflag |= IXOFF;
-  if (tcsetattr(port->fd(), TCSANOW, &settings) != 0) return FailWithErrno(errno);
-  // DTR and RTS follow their control fields; a device without modem lines (a pseudo-terminal)
-  // refuses, which changes nothing that matters.
+  if (int error = SetLine(port->fd(), settings, previous); error != 0) return FailWithErrno(error);
   DWORD dtr = (dcb->flags >> kDcbDtrControlShift) & 3;
   DWORD rts = (dcb->flags >> kDcbRtsControlShift) & 3;
-  int lines = TIOCM_DTR;
-  ioctl(port->fd(), dtr == 0 ? TIOCMBIC : TIOCMBIS, &lines);
-  lines = TIOCM_RTS;
-  ioctl(port->fd(), rts == 0 ? TIOCMBIC : TIOCMBIS, &lines);
+  int error = SetModemLine(port->fd(), TIOCM_DTR, dtr != 0);
+  if (error == 0) error = SetModemLine(port->fd(), TIOCM_RTS, rts != 0);
+  if (error != 0) return FailWithErrno(error);
   port->SetModemControl((dtr << kDcbDtrControlShift) | (rts << kDcbRtsControlShift));
   return kTrue;
 }
@@ -377,8 +415,12 @@ BOOL PurgeComm(HANDLE handle, DWORD flags) {
   }
   if ((flags & kPurgeTxAbort) != 0) port->Abort(false);
   if ((flags & kPurgeRxAbort) != 0) port->Abort(true);
-  if ((flags & kPurgeTxClear) != 0) tcflush(port->fd(), TCOFLUSH);
-  if ((flags & kPurgeRxClear) != 0) tcflush(port->fd(), TCIFLUSH);
+  if ((flags & kPurgeTxClear) != 0 && tcflush(port->fd(), TCOFLUSH) != 0) {
+    return FailWithErrno(errno);
+  }
+  if ((flags & kPurgeRxClear) != 0 && tcflush(port->fd(), TCIFLUSH) != 0) {
+    return FailWithErrno(errno);
+  }
   return kTrue;
 }
 

@@ -52,7 +52,8 @@ int ExtEscape(HDC context, int escape, int inputSize, const char* input, int out
     SetLastError(kErrorInvalidHandle);
     return -1;
   }
-  return sim::WithDevice([&](sim::DeviceState& device) -> int {
+  sim::DeviceAccess access;
+  auto escapeOn = [&](sim::DeviceState& device) -> int {
     switch (escape) {
       case kQueryEscSupport: {
         if (input == nullptr || inputSize < 4) break;
@@ -87,7 +88,14 @@ int ExtEscape(HDC context, int escape, int inputSize, const char* input, int out
     }
     SetLastError(kErrorInvalidParameter);
     return -1;
-  });
+  };
+  int result = escapeOn(access.state());
+  // A power state the device could not store in its state file was not set.
+  if (!access.Commit()) {
+    SetLastError(kErrorGenFailure);
+    return -1;
+  }
+  return result;
 }
 
 }  // namespace ce

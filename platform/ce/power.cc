@@ -17,14 +17,18 @@ DWORD SetSystemPowerState(const WCHAR* stateName, DWORD powerState, DWORD option
     SetLastError(kErrorNotSupported);
     return 0;
   }
-  return sim::WithDevice([](sim::DeviceState& device) -> DWORD {
-    if (!device.suspendAllowed) {
-      SetLastError(kErrorAccessDenied);
-      return 0;
-    }
-    ++device.suspendCount;
-    return 1;
-  });
+  sim::DeviceAccess access;
+  if (!access.state().suspendAllowed) {
+    SetLastError(kErrorAccessDenied);
+    return 0;
+  }
+  ++access.state().suspendCount;
+  // A suspend the device could not count in its state file did not happen.
+  if (!access.Commit()) {
+    SetLastError(kErrorGenFailure);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace ce

@@ -13,9 +13,19 @@
 
 namespace sim {
 
-// A copy of the current state, and a change made under the device lock.
+// A copy of the current state, and a change made under the device lock. Update is false when the
+// change could not be stored in the state file; it is then undone.
 DeviceState Snapshot();
-void Update(const std::function<void(DeviceState&)>& change);
+bool Update(const std::function<void(DeviceState&)>& change);
+
+// How the state file served the accesses since the last reset: the loads that failed (those
+// accesses saw this process's own state) and the changes that could not be stored (each undone,
+// and the call that made it failed). Both 0 without a state file.
+struct SharingFailures {
+  uint32_t loads = 0;
+  uint32_t stores = 0;
+};
+SharingFailures SharingFailuresSinceReset();
 
 // Back to the state of the profile named by VORELHAL_DEVICE (or the defaults when it is unset or
 // empty), with an empty journal, no pending failures, the real clock and the system random source.

@@ -31,6 +31,9 @@ struct Device {
   // access is nested (only the outermost one loads and stores).
   std::unique_ptr<StateFile> shared;
   int accessDepth = 0;
+  // The state when the outermost access began, to undo a change the state file could not store.
+  DeviceState beforeAccess;
+  SharingFailures sharingFailures;
 };
 
 DeviceState StateFromEnvironment() {
@@ -45,6 +48,7 @@ void StartOver(Device& device, const DeviceState& state) {
   device.state = state;
   device.journal.clear();
   device.pendingFailures.clear();
+  device.sharingFailures = {};
   device.shared.reset();
   if (!state.stateFile.empty()) device.shared = std::make_unique<StateFile>(state.stateFile, state);
 }
@@ -71,12 +75,24 @@ std::recursive_mutex& DeviceMutex() {
 
 DeviceAccess::DeviceAccess() : lock_(DeviceMutex()) {
   Device& device = TheDevice();
-  if (device.accessDepth++ == 0 && device.shared) device.shared->Acquire(device.state);
+  if (device.accessDepth++ == 0 && device.shared) {
+    if (!device.shared->Acquire(device.state)) ++device.sharingFailures.loads;
+    device.beforeAccess = device.state;
+  }
 }
 
 DeviceAccess::~DeviceAccess() {
+  if (!committed_) Commit();
+}
+
+bool DeviceAccess::Commit() {
+  committed_ = true;
   Device& device = TheDevice();
-  if (--device.accessDepth == 0 && device.shared) device.shared->Release(device.state);
+  if (--device.accessDepth != 0 || !device.shared) return true;
+  if (device.shared->Release(device.state)) return true;
+  device.state = device.beforeAccess;
+  ++device.sharingFailures.stores;
+  return false;
 }
 
 DeviceState& DeviceAccess::state() { return TheDevice().state; }
@@ -132,16 +148,22 @@ DeviceState Snapshot() {
   return access.state();
 }
 
-void Update(const std::function<void(DeviceState&)>& change) {
+bool Update(const std::function<void(DeviceState&)>& change) {
   DeviceAccess access;
   change(access.state());
+  return access.Commit();
+}
+
+SharingFailures SharingFailuresSinceReset() {
+  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  return TheDevice().sharingFailures;
 }
 
 void ResetTo(const DeviceState& state) {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
   Device& device = TheDevice();
   StartOver(device, state);
-  if (device.shared) device.shared->Store(state);
+  if (device.shared && !device.shared->Store(state)) ++device.sharingFailures.stores;
 }
 
 void Reset() {

@@ -26,13 +26,20 @@ std::recursive_mutex& DeviceMutex();
 class DeviceAccess {
  public:
   DeviceAccess();
+  // Commits, unless Commit did.
   ~DeviceAccess();
   DeviceAccess(const DeviceAccess&) = delete;
   DeviceAccess& operator=(const DeviceAccess&) = delete;
   DeviceState& state();
 
+  // Ends the access now. False when the outermost access changed a state shared through a state
+  // file and the change could not be stored there: it is then undone, so the device is as it was
+  // before the access and the call that made the change can fail as it would on the device.
+  bool Commit();
+
  private:
   std::lock_guard<std::recursive_mutex> lock_;
+  bool committed_ = false;
 };
 
 // Runs `f` on the device state in one access and returns what it returns.
@@ -40,6 +47,15 @@ template <class F>
 auto WithDevice(F&& f) {
   DeviceAccess access;
   return f(access.state());
+}
+
+// Runs `change` on the device state in one access and returns what it returns, or `failed` when
+// the change could not be stored (and so was undone).
+template <class F, class R>
+R ChangeDevice(F&& change, R failed) {
+  DeviceAccess access;
+  R result = change(access.state());
+  return access.Commit() ? result : failed;
 }
 
 // The test clock's reading, or nothing while the real clock is in force.

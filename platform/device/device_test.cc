@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
+#include "hal/nav61csapi.h"
+#include "platform/ce/display.h"
+#include "platform/ce/last_error.h"
+#include "platform/ce/power.h"
 #include "platform/ce/random.h"
 #include "platform/ce/tick_count.h"
 #include "platform/device/control.h"
+#include "platform/device/state_file.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -58,6 +66,69 @@ TEST_F(SimulatedDevice, ResetReadsTheProfileNamedByTheEnvironment) {
   EXPECT_NE(problems.find(profile.path() + ":2: bad value '11' for backlight.level"),
             std::string::npos)
       << problems;
+}
+
+}  // namespace
+
+namespace {
+
+// Each call that changes the device, with what it answers when the change cannot be stored and
+// whether the change shows in the state.
+struct Change {
+  const char* name;
+  std::function<bool()> failsAsOnTheDevice;
+  std::function<bool(const sim::DeviceState&)> changed;
+};
+
+std::vector<Change> ChangingCalls() {
+  auto setPower = [] {
+    char record[12] = {12, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0};  // {12, 1, off}
+    return ce::ExtEscape(ce::GetDC(nullptr), ce::kSetPowerManagement, 12, record, 0, nullptr);
+  };
+  return {
+      {"blSetLevel", [] { return blSetLevel(1) == 0; },
+       [](const sim::DeviceState& s) { return s.backlightLevel == 1; }},
+      {"usbSetFunctionMode", [] { return usbSetFunctionMode(7) == 0; },
+       [](const sim::DeviceState& s) { return s.usbFunctionMode == 7; }},
+      {"ExtEscape", [&] { return setPower() == -1 && ce::GetLastError() == ce::kErrorGenFailure; },
+       [](const sim::DeviceState& s) { return s.displayPower == sim::kDisplayOff; }},
+      {"SetSystemPowerState",
+       [] {
+         return ce::SetSystemPowerState(nullptr, ce::kPowerStateSuspend, ce::kPowerForce) == 0 &&
+                ce::GetLastError() == ce::kErrorGenFailure;
+       },
+       [](const sim::DeviceState& s) { return s.suspendCount == 1; }},
+      {"Update", [] { return !sim::Update([](sim::DeviceState& s) { s.usbStatus = 9; }); },
+       [](const sim::DeviceState& s) { return s.usbStatus == 9; }},
+  };
+}
+
+// A change the state file cannot take fails the call that made it, as a failed call on the device
+// does, and is undone: the process goes on with the device as it was. The file fails at the load
+// (a directory in its place) or at the write (a directory where the new file is made).
+TEST_F(SimulatedDevice, AChangeTheStateFileCannotTakeFailsTheCallAndIsUndone) {
+  for (std::string blocked : {"device.state", "device.state.tmp"}) {
+    for (const Change& change : ChangingCalls()) {
+      SCOPED_TRACE(blocked + " " + change.name);
+      TempDir dir;
+      std::ofstream(dir.File("device.txt")) << "state = device.state\n";
+      setenv("VORELHAL_DEVICE", dir.File("device.txt").c_str(), 1);
+      sim::Reset();
+      ASSERT_EQ(usbOpenDevice(), 1);
+      std::filesystem::remove(dir.File(blocked));
+      std::filesystem::create_directory(dir.File(blocked));
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(change.failsAsOnTheDevice());
+      std::string report = testing::internal::GetCapturedStderr();
+      EXPECT_FALSE(change.changed(sim::Snapshot()));
+      EXPECT_NE(report.find(dir.File(blocked)), std::string::npos) << report;
+      EXPECT_EQ(sim::SharingFailuresSinceReset().stores, 1u);
+      EXPECT_EQ(sim::SharingFailuresSinceReset().loads > 0, blocked == "device.state");
+      unsetenv("VORELHAL_DEVICE");
+    }
+  }
+  sim::Reset();
+  EXPECT_EQ(sim::SharingFailuresSinceReset().stores, 0u);
 }
 
 }  // namespace

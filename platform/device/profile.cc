@@ -4,10 +4,9 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/ce/host_facts.h"
+#include "runtime/file_read.h"
 
 namespace sim {
 namespace {
@@ -247,8 +246,14 @@ std::string ApplySetting(DeviceState& state, std::string_view key, std::string_v
   return "unknown key '" + std::string(key) + "'";
 }
 
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
 ProfileResult ParseProfile(std::string_view text, std::string_view origin) {
   ProfileResult result;
+  text = WithoutByteOrderMark(text);
   size_t lineNumber = 0;
   while (!text.empty()) {
     size_t end = text.find('\n');
@@ -277,21 +282,24 @@ ProfileResult ParseProfile(std::string_view text, std::string_view origin) {
   return result;
 }
 
-ProfileResult LoadProfileFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    ProfileResult result;
-    result.problems.push_back(path + ": cannot read the device profile; using the defaults");
-    return result;
-  }
-  std::stringstream content;
-  content << file.rdbuf();
-  ProfileResult result = ParseProfile(content.str(), path);
+Result<ProfileResult> ReadProfileFile(const std::string& path) {
+  Result<std::string> text = ReadWholeFile(path, kMaxProfileSize, FileKind::kRegular);
+  if (!text) return Failure{text.error()};
+  ProfileResult result = ParseProfile(*text, path);
   std::filesystem::path state = result.state.stateFile;
   if (!state.empty() && state.is_relative()) {
     result.state.stateFile = (std::filesystem::path(path).parent_path() / state).string();
   }
   return result;
+}
+
+ProfileResult LoadProfileFile(const std::string& path) {
+  Result<ProfileResult> read = ReadProfileFile(path);
+  if (read) return std::move(*read);
+  ProfileResult defaults;
+  defaults.problems.push_back("cannot read the device profile " + read.error() +
+                              "; using the defaults");
+  return defaults;
 }
 
 }  // namespace sim

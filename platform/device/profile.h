@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/device/device_state.h"
+#include "runtime/result.h"
 
 namespace sim {
 
@@ -31,8 +32,15 @@ struct Setting {
 // it, so that applying them all to the defaults gives the same state again.
 std::vector<Setting> Settings(const DeviceState& state);
 
-// Applies the profile text on top of the defaults. `origin` names the text in problem lines.
+// The most a profile (or a state file) may hold; anything larger is not one.
+inline constexpr size_t kMaxProfileSize = 1024 * 1024;
+
+// Applies the profile text on top of the defaults. `origin` names the text in problem lines. Lines
+// may end in LF or CR LF, and a UTF-8 byte order mark may open the text.
 ProfileResult ParseProfile(std::string_view text, std::string_view origin);
+
+// `text` without the UTF-8 byte order mark an editor may have put before it.
+std::string_view WithoutByteOrderMark(std::string_view text);
 
 // `text` without the spaces, tabs and line ends around it, as the reader takes keys and values.
 std::string_view Trim(std::string_view text);
@@ -41,8 +49,13 @@ std::string_view Trim(std::string_view text);
 // is one line (a profile line cannot hold more).
 std::string ApplySetting(DeviceState& state, std::string_view key, std::string_view value);
 
-// Reads the file at `path`; an unreadable file is one problem and leaves the defaults. A relative
-// state file path is taken from the profile's own folder.
+// Reads the profile at `path`, a regular file of at most kMaxProfileSize bytes; the failure says
+// why it cannot be read ("PATH: is a directory", ...). A relative state file path is taken from the
+// profile's own folder.
+Result<ProfileResult> ReadProfileFile(const std::string& path);
+
+// ReadProfileFile for a device that must start anyway: a file that cannot be read is one problem
+// and leaves the defaults.
 ProfileResult LoadProfileFile(const std::string& path);
 
 }  // namespace sim

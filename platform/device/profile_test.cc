@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/device/state_file.h"
+#include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -126,6 +128,50 @@ TEST(DeviceProfile, KernelUuidTakesUpTo256Bytes) {
   std::string bytes256(512, 'a');
   EXPECT_TRUE(ParseProfile("kernel.uuid = " + bytes256, "p").problems.empty());
   EXPECT_EQ(ParseProfile("kernel.uuid = " + bytes256 + "aa", "p").problems.size(), 1u);
+}
+
+TEST(DeviceProfile, AByteOrderMarkAndCrLfLineEndsAreRead) {
+  auto result =
+      ParseProfile("\xEF\xBB\xBFusb.status = 3\r\n# note\r\nbacklight.level = 2\r\n", "p");
+  EXPECT_TRUE(result.problems.empty()) << result.problems.front();
+  EXPECT_EQ(result.state.usbStatus, 3);
+  EXPECT_EQ(result.state.backlightLevel, 2u);
+}
+
+// Only a regular file within the bound is a profile; anything else is refused with the reason, and
+// a device that must start anyway starts from the defaults with that one problem.
+TEST(DeviceProfile, AFileThatIsNotAProfileIsRefusedWithTheReason) {
+  HostileFiles files("usb.status = 3\n");
+  struct Case {
+    std::string path;
+    std::string reason;  // empty: read
+  };
+  std::vector<Case> cases = {
+      {files.regular, ""},
+      {files.link, ""},
+      {files.directory, files.directory + ": is a directory"},
+      {files.fifo, files.fifo + ": not a regular file"},
+      {std::string(HostileFiles::kNullDevice), "/dev/null: not a regular file"},
+      {files.huge, files.huge + ": too large (over 1048576 bytes)"},
+      {files.missing, files.missing + ": No such file or directory"},
+      {files.dangling, files.dangling + ": No such file or directory"},
+  };
+  if (!files.device.empty()) cases.push_back({files.device, files.device + ": not a regular file"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Result<sim::ProfileResult> read = sim::ReadProfileFile(c.path);
+    ASSERT_EQ(read.ok(), c.reason.empty()) << read.error();
+    sim::ProfileResult loaded = sim::LoadProfileFile(c.path);
+    if (read.ok()) {
+      EXPECT_EQ(read->state.usbStatus, 3);
+      EXPECT_TRUE(loaded.problems.empty());
+      continue;
+    }
+    EXPECT_EQ(read.error(), c.reason);
+    EXPECT_EQ(loaded.problems, std::vector<std::string>{"cannot read the device profile " +
+                                                        c.reason + "; using the defaults"});
+    EXPECT_EQ(sim::FormatStateFile(loaded.state), sim::FormatStateFile(DeviceState{}));
+  }
 }
 
 TEST(DeviceProfile, AnUnreadableFileIsOneProblem) {

@@ -1,58 +1,74 @@
 // The state file: the text is the profile's own syntax, so one reader validates both, and a file is
 // only ever replaced whole by rename, so a writer killed at any moment leaves the old state or the
-// new one. A damaged or foreign file is moved aside rather than overwritten, so nothing is lost.
+// new one. A damaged or foreign file is moved aside rather than overwritten, so nothing is lost;
+// only a regular file is ever read or replaced, so a path naming a link or a device is harmless.
 #include "platform/device/state_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <thread>
 
 #include "platform/device/profile.h"
+#include "runtime/file_read.h"
 
 namespace sim {
 namespace {
 
-// A state file is a few hundred bytes; anything much larger is not one.
-constexpr size_t kMaxStateFileSize = 64 * 1024;
+// Another process holds the lock for one access, a few milliseconds; one that holds it far longer
+// is stuck (or stopped in a debugger), and waiting for it would stop this process too.
+constexpr auto kLockWait = std::chrono::seconds(2);
+constexpr auto kLockPoll = std::chrono::milliseconds(50);
 
-// The whole file, or the errno that prevented reading it (EFBIG when it is too large).
-int ReadWhole(const std::string& path, std::string& text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  char buffer[4096];
-  int error = 0;
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) error = errno;
-    if (got <= 0) break;
-    text.append(buffer, static_cast<size_t>(got));
-    if (text.size() > kMaxStateFileSize) {
-      error = EFBIG;
-      break;
-    }
-  }
-  close(fd);
-  return error;
-}
-
-bool WriteAll(int fd, std::string_view text) {
+// 0, or the errno that stopped the writing (EIO for a write that took nothing).
+int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t put = write(fd, text.data(), text.size());
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
     text.remove_prefix(static_cast<size_t>(put));
   }
-  return true;
+  return 0;
 }
 
 std::string ErrorText(int error) { return std::strerror(error); }
+
+// What stands at `path`: true for a regular file, false for nothing; the refusal for anything
+// else. A link is refused rather than followed, so its target never stands in for the state file.
+Result<bool> RegularFileOrNothing(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return false;
+    return Failure{path + ": " + ErrorText(errno)};
+  }
+  if (S_ISLNK(info.st_mode)) return Failure{path + ": is a symbolic link"};
+  Result<bool> kind = CheckKind(info, path, FileKind::kRegular);
+  if (!kind) return Failure{kind.error()};
+  return true;
+}
+
+// Renames `path` to the first free one of PATH.bad, PATH.bad.1, PATH.bad.2, ...; the rename never
+// replaces a file, so a race with another process cannot lose an earlier damaged file either.
+Result<std::string> MoveAside(const std::string& path) {
+  for (unsigned number = 0;; ++number) {
+    std::string aside = path + ".bad" + (number == 0 ? "" : "." + std::to_string(number));
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      return aside;
+    }
+    if (errno != EEXIST) return Failure{ErrorText(errno)};
+  }
+}
 
 }  // namespace
 
@@ -70,8 +86,11 @@ std::string FormatStateFile(const DeviceState& state) {
 
 StateFileContent ParseStateFile(std::string_view text, std::string_view origin) {
   std::string where(origin);
-  if (!text.starts_with(kStateFileFormatLine) ||
-      !text.substr(kStateFileFormatLine.size()).starts_with('\n')) {
+  text = WithoutByteOrderMark(text);
+  size_t firstEnd = text.find('\n');
+  std::string_view firstLine = text.substr(0, firstEnd);
+  if (firstLine.ends_with('\r')) firstLine.remove_suffix(1);
+  if (firstEnd == std::string_view::npos || firstLine != kStateFileFormatLine) {
     return {std::nullopt, where + ": not a device state file"};
   }
   ProfileResult read = ParseProfile(text, origin);
@@ -102,54 +121,60 @@ StateFile::~StateFile() {
   if (lockFd_ >= 0) close(lockFd_);
 }
 
-void StateFile::Acquire(DeviceState& state) {
-  writable_ = false;
-  if (!Lock()) return;
-  std::string text;
-  int error = ReadWhole(path_, text);
+bool StateFile::Acquire(DeviceState& state) {
+  writable_ = Lock() && Load(state);
+  loaded_ = FormatStateFile(state);
+  return writable_;
+}
+
+bool StateFile::Release(const DeviceState& state) {
+  std::string text = FormatStateFile(state);
+  bool stored = text == loaded_ || (writable_ && Write(text));
+  if (locked_) Unlock();
+  return stored;
+}
+
+bool StateFile::Store(const DeviceState& state) {
+  if (!Lock()) return false;
+  Result<bool> found = RegularFileOrNothing(path_);
+  bool written = found ? Write(FormatStateFile(state))
+                       : Refuse("cannot store the device state " + found.error());
+  Unlock();
+  return written;
+}
+
+bool StateFile::Load(DeviceState& state) {
+  Result<bool> found = RegularFileOrNothing(path_);
+  if (!found) return Refuse("cannot read the device state " + found.error());
   DeviceState shared = profile_;
-  if (error == ENOENT) {
-    Write(FormatStateFile(profile_));
-  } else if (error != 0 && error != EFBIG) {
-    // Someone else's file, or no file at all: leave it be and keep this process's own state.
-    Report(path_ + ": cannot read the device state (" + ErrorText(error) +
-           "); this process keeps its own");
-    loaded_.clear();
-    return;
+  if (!*found) {
+    if (!Write(FormatStateFile(profile_))) return false;
   } else {
-    StateFileContent content = ParseStateFile(error == EFBIG ? std::string_view{} : text, path_);
+    Result<std::string> text = ReadWholeFile(path_, kMaxProfileSize, FileKind::kRegular);
+    if (!text) return Refuse("cannot read the device state " + text.error());
+    StateFileContent content = ParseStateFile(*text, path_);
     if (content.state) {
       shared = std::move(*content.state);
       lastProblem_.clear();
-    } else {
-      std::string aside = path_ + ".bad";
-      bool kept = rename(path_.c_str(), aside.c_str()) == 0;
-      Report(content.problem + (kept ? "; kept as " + aside : "; could not keep it") +
-             ", the profile's values in its place");
-      Write(FormatStateFile(profile_));
+    } else if (!ReplaceDamaged(content.problem)) {
+      return false;
     }
   }
   shared.stateFile = state.stateFile;
   shared.usbDeviceOpen = state.usbDeviceOpen;
   shared.serialPorts = state.serialPorts;  // the host's port mapping is this process's own
   state = std::move(shared);
-  loaded_ = FormatStateFile(state);
-  writable_ = true;
+  return true;
 }
 
-void StateFile::Release(const DeviceState& state) {
-  if (!locked_) return;
-  if (writable_) {
-    std::string text = FormatStateFile(state);
-    if (text != loaded_) Write(text);
+bool StateFile::ReplaceDamaged(const std::string& problem) {
+  Result<std::string> aside = MoveAside(path_);
+  if (!aside) {
+    return Refuse(problem + "; it cannot be moved aside (" + aside.error() +
+                  "), so it stays as it is");
   }
-  Unlock();
-}
-
-void StateFile::Store(const DeviceState& state) {
-  if (!Lock()) return;
-  Write(FormatStateFile(state));
-  Unlock();
+  Report(problem + "; kept as " + *aside + ", the profile's values in its place");
+  return Write(FormatStateFile(profile_));
 }
 
 bool StateFile::Lock() {
@@ -157,51 +182,76 @@ bool StateFile::Lock() {
     std::string lockPath = path_ + ".lock";
     lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (lockFd_ < 0) {
-      Report(lockPath + ": cannot open the device state's lock (" + ErrorText(errno) +
-             "); this process keeps its own state");
-      return false;
+      return Refuse(lockPath + ": cannot open the device state's lock (" + ErrorText(errno) + ")");
     }
   }
-  while (flock(lockFd_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      Report(path_ + ".lock: cannot lock the device state (" + ErrorText(errno) + ")");
-      return false;
+  // Once a holder has outlasted the wait, later accesses only try until the lock is free again, so
+  // a stuck holder costs this process one wait, not one on every access.
+  auto deadline =
+      std::chrono::steady_clock::now() + (lockOutlasted_ ? std::chrono::seconds(0) : kLockWait);
+  auto pause = std::chrono::milliseconds(1);
+  while (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      return Refuse(path_ + ".lock: cannot lock the device state (" + ErrorText(errno) + ")");
     }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      lockOutlasted_ = true;
+      return Refuse(path_ + ".lock: another process has held the device state's lock for " +
+                    std::to_string(kLockWait.count()) + " s");
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min<std::chrono::milliseconds>(pause * 2, kLockPoll);
   }
   locked_ = true;
+  lockOutlasted_ = false;
   return true;
 }
 
 void StateFile::Unlock() {
-  flock(lockFd_, LOCK_UN);
+  // Closing the descriptor would release the lock as well, so a failed unlock cannot keep it.
+  if (flock(lockFd_, LOCK_UN) != 0) {
+    close(lockFd_);
+    lockFd_ = -1;
+  }
   locked_ = false;
 }
 
 bool StateFile::Write(const std::string& text) {
-  // Only the lock holder writes the temporary file, so one fixed name serves, and a writer that
-  // died half-way leaves nothing the next one does not truncate.
+  // Only the lock holder writes the temporary file, so one fixed name serves. It is made afresh,
+  // so whatever a writer that died half-way left there (or anyone put there) is never written into.
   std::string temporary = path_ + ".tmp";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  bool written = fd >= 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  int error = errno;
-  if (fd >= 0) written = (close(fd) == 0) && written;
-  if (written && rename(temporary.c_str(), path_.c_str()) != 0) {
-    error = errno;
-    written = false;
+  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+    Report(temporary + ": cannot remove the old temporary file (" + ErrorText(errno) + ")");
+    return false;
   }
-  if (!written) {
-    unlink(temporary.c_str());
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    error = WriteAll(fd, text);
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
+    // What is left of a failed write is removed by the next one.
+    if (error != 0) unlink(temporary.c_str());
+  }
+  if (error != 0) {
     Report(path_ + ": cannot write the device state (" + ErrorText(error) + ")");
     return false;
   }
-  // The rename itself is durable once the folder is.
+  // The rename itself is durable once the folder is; the state is written either way.
   std::string folder = std::filesystem::path(path_).parent_path().string();
   int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    fsync(folderFd);
-    close(folderFd);
+  if (folderFd < 0 || fsync(folderFd) != 0) {
+    Report(path_ + ": the device state may not survive a crash (" + ErrorText(errno) + ")");
   }
+  if (folderFd >= 0) close(folderFd);
   return true;
+}
+
+bool StateFile::Refuse(const std::string& problem) {
+  Report(problem + "; this process keeps its own state");
+  return false;
 }
 
 void StateFile::Report(const std::string& problem) {

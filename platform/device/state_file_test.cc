@@ -1,6 +1,9 @@
 #include "platform/device/state_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 
 #include "platform/device/control.h"
 #include "platform/device/device.h"
+#include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -107,38 +111,139 @@ TEST(StateFile, TwoUsersShareOneStateAndKeepTheirOwnDeviceLayer) {
 TEST(StateFile, ADamagedFileIsReportedKeptAsideAndReplacedByTheProfile) {
   TempDir dir;
   std::string path = dir.File("state");
-  for (std::string damaged : {std::string("not mine\n"), FormatStateFile(DeviceState{}) + "sd.cid = 12\n",
-                              std::string(100000, 'x')}) {
+  // Each damaged file is kept under a name of its own; none overwrites an earlier one.
+  const std::string damagedFiles[] = {
+      "not mine\n", FormatStateFile(DeviceState{}) + "sd.cid = 12\n", std::string(100000, 'x')};
+  const std::string asideNames[] = {path + ".bad", path + ".bad.1", path + ".bad.2"};
+  for (size_t i = 0; i < std::size(damagedFiles); ++i) {
+    const std::string& damaged = damagedFiles[i];
     SCOPED_TRACE(damaged.substr(0, 40));
     WriteText(path, damaged);
     StateFile file(path, Changed());
     DeviceState state;
     testing::internal::CaptureStderr();
-    file.Acquire(state);
-    file.Release(state);
+    EXPECT_TRUE(file.Acquire(state));
+    EXPECT_TRUE(file.Release(state));
     std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find(path), std::string::npos) << report;
-    EXPECT_NE(report.find("kept as " + path + ".bad"), std::string::npos) << report;
+    EXPECT_NE(report.find("kept as " + asideNames[i] + ","), std::string::npos) << report;
     EXPECT_EQ(state.usbStatus, 3);
     EXPECT_EQ(ReadFileOrFail(path), FormatStateFile(Changed()));
-    EXPECT_EQ(ReadFileOrFail(path + ".bad"), damaged);
+    for (size_t kept = 0; kept <= i; ++kept) {
+      EXPECT_EQ(ReadFileOrFail(asideNames[kept]), damagedFiles[kept]);
+    }
   }
 }
 
-TEST(StateFile, AFileThatCannotBeReadIsLeftAlone) {
+// Whatever stands at the path, it is exactly as it was afterwards: its kind, its inode, and for a
+// link where it points and what its target holds.
+struct Standing {
+  mode_t kind;
+  ino_t inode;
+  std::string target;
+};
+Standing StandingAt(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  char target[4096] = {};
+  if (S_ISLNK(info.st_mode)) {
+    EXPECT_GT(readlink(path.c_str(), target, sizeof target - 1), 0);
+  }
+  return {info.st_mode & S_IFMT, info.st_ino, target};
+}
+
+TEST(StateFile, AnythingButARegularFileIsRefusedAndLeftAsItIs) {
+  HostileFiles files(FormatStateFile(Changed()));
+  struct Case {
+    std::string path;
+    std::string reason;
+    bool regular;  // a regular file may be replaced by a state given whole (ResetTo)
+  };
+  std::vector<Case> cases = {
+      {files.directory, files.directory + ": is a directory", false},
+      {files.fifo, files.fifo + ": not a regular file", false},
+      {files.link, files.link + ": is a symbolic link", false},
+      {files.dangling, files.dangling + ": is a symbolic link", false},
+      {files.huge, files.huge + ": too large (over 1048576 bytes)", true},
+  };
+  if (!files.device.empty()) {
+    cases.push_back({files.device, files.device + ": not a regular file", false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Standing before = StandingAt(c.path);
+    StateFile file(c.path, DeviceState{});
+    DeviceState state = Changed();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.Acquire(state));
+    EXPECT_EQ(FormatStateFile(state), FormatStateFile(Changed())) << "its own state, kept";
+    EXPECT_TRUE(file.Release(state)) << "nothing changed, so nothing to store";
+    EXPECT_FALSE(file.Acquire(state));
+    state.backlightLevel = 9;
+    EXPECT_FALSE(file.Release(state)) << "a change cannot be stored";
+    if (!c.regular) {
+      EXPECT_FALSE(file.Store(state));
+    }
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("cannot read the device state " + c.reason), std::string::npos) << report;
+    Standing after = StandingAt(c.path);
+    EXPECT_EQ(after.kind, before.kind);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.target, before.target);
+    EXPECT_FALSE(std::filesystem::exists(c.path + ".bad"));
+    EXPECT_FALSE(std::filesystem::exists(c.path + ".tmp"));
+  }
+  EXPECT_EQ(ReadFileOrFail(files.regular), FormatStateFile(Changed()));
+  EXPECT_FALSE(std::filesystem::exists(files.missing));
+}
+
+TEST(StateFile, CrLfLineEndsAndAByteOrderMarkAreRead) {
+  std::string text = FormatStateFile(Changed());
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& written : {crlf, "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF" + crlf}) {
+    SCOPED_TRACE(written.substr(0, 50));
+    auto read = sim::ParseStateFile(written, "s");
+    ASSERT_TRUE(read.state.has_value()) << read.problem;
+    EXPECT_EQ(FormatStateFile(*read.state), text);
+  }
+}
+
+// Another process holds the lock and does not let go: the access gives up rather than hang, and
+// changes nothing.
+TEST(StateFile, ALockHeldTooLongByAnotherProcessIsReported) {
   TempDir dir;
   std::string path = dir.File("state");
-  std::filesystem::create_directory(path);
+  StateFile(path, DeviceState{}).Store(Changed());
+  int holding[2];
+  ASSERT_EQ(pipe(holding), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    int fd = open((path + ".lock").c_str(), O_RDWR);
+    char ready = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    if (write(holding[1], &ready, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char ready = 0;
+  ASSERT_EQ(read(holding[0], &ready, 1), 1);
+  ASSERT_EQ(ready, 'y');
   StateFile file(path, DeviceState{});
-  DeviceState state = Changed();
+  DeviceState state;
   testing::internal::CaptureStderr();
-  file.Acquire(state);
-  state.backlightLevel = 9;
-  file.Release(state);
+  EXPECT_FALSE(file.Acquire(state));
+  state.backlightLevel = 0;
+  EXPECT_FALSE(file.Release(state));
   std::string report = testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find(path + ": cannot read the device state"), std::string::npos) << report;
-  EXPECT_EQ(state.usbStatus, 3);
-  EXPECT_TRUE(std::filesystem::is_directory(path));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(holding[0]);
+  close(holding[1]);
+  EXPECT_NE(report.find(path + ".lock: another process has held the device state's lock"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(ReadFileOrFail(path), FormatStateFile(Changed()));
 }
 
 // A writer is killed at random moments while it moves the file from one state to the next; every

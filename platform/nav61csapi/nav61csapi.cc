@@ -1,5 +1,6 @@
 // The platform library's stand-in over the simulated device. Every call is journalled and can be
-// made to fail; USB calls before a successful usbOpenDevice fail, as the device layer is not open.
+// made to fail; USB calls before a successful usbOpenDevice fail, as the device layer is not open,
+// and so does a change the device could not store in its state file.
 #include "hal/nav61csapi.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ constexpr int32_t kFailed = 0;
 template <class Body>
 int32_t Serve(const char* name, const std::string& args, Body body) {
   if (sim::BeginCall(name, args)) return kFailed;
-  return sim::WithDevice(body);
+  return sim::ChangeDevice(body, kFailed);
 }
 
 }  // namespace

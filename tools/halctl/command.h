@@ -45,6 +45,10 @@ std::vector<Command> TextCommands();
 // The OS version text from HAL_GetOSVersion; nothing when the device has none.
 std::optional<std::string> OsVersion(const HalLibrary& hal);
 
+// False, with the reason on standard error, when the simulated device's state file failed this
+// run: its state could not be loaded, or a change could not be stored (and was undone).
+bool DeviceStateShared();
+
 // Parses a whole decimal integer; false for anything else.
 bool ParseInt(std::string_view text, long long& value);
 

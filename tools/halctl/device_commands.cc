@@ -90,6 +90,7 @@ CommandRun Brightness(CLI::App& command) {
         std::cerr << "halctl: the device did not set the brightness\n";
         return kExitDeviceFailure;
       }
+      if (!DeviceStateShared()) return kExitDeviceFailure;
     }
     Record record;
     out.Print(AddBrightness(record, hal, ""));
@@ -103,6 +104,7 @@ CommandRun Backlight(CLI::App& command) {
   return [state](const HalLibrary& hal, const Output& out) {
     if (*state != "on" && *state != "off") return Usage("backlight on|off");
     hal.Get<HAL_BOOL(HAL_BOOL)>("HAL_SetBacklight")(*state == "on" ? 1 : 0);
+    if (!DeviceStateShared()) return kExitDeviceFailure;
     Record record;
     out.Print(AddBrightness(record, hal, "brightness: "));
     return kExitOk;
@@ -118,6 +120,7 @@ CommandRun Display(CLI::App& command) {
     }
     if (*action == "on") Call<void()>(hal, "HAL_Video_PowerOn");
     if (*action == "off") Call<void()>(hal, "HAL_Video_PowerOff");
+    if (*action != "status" && !DeviceStateShared()) return kExitDeviceFailure;
     Record record;
     out.Print(AddVideoPower(record, hal, ""));
     return kExitOk;
@@ -140,6 +143,7 @@ CommandRun Usb(CLI::App& command) {
         std::cerr << "halctl: the device did not enable the USB function\n";
         return kExitDeviceFailure;
       }
+      if (!DeviceStateShared()) return kExitDeviceFailure;
     } else if (!word->empty()) {
       return Usage("usb [mode N]");
     }
@@ -155,6 +159,7 @@ CommandRun Suspend(CLI::App&) {
       std::cerr << "halctl: the system refused to suspend\n";
       return kExitDeviceFailure;
     }
+    if (!DeviceStateShared()) return kExitDeviceFailure;
     out.Print(Record().Add("suspended", true, "suspended and resumed"));
     return kExitOk;
   };

@@ -31,6 +31,7 @@ int Show(const Output& out) {
   const char* profile = std::getenv("VORELHAL_DEVICE");
   bool hasProfile = profile != nullptr && *profile != '\0';
   sim::DeviceState state = sim::Snapshot();
+  if (!DeviceStateShared()) return kExitDeviceFailure;
   Record record;
   record.Add("profile", hasProfile ? Json(profile) : Json(nullptr),
              std::string("profile: ") + (hasProfile ? profile : "none (defaults)"));
@@ -72,6 +73,7 @@ int Set(const std::vector<std::string>& settings, const Output& out) {
   });
   for (const std::string& problem : problems) std::cerr << "halctl: " << problem << '\n';
   if (!problems.empty()) return kExitUsage;
+  if (!DeviceStateShared()) return kExitDeviceFailure;
   std::vector<sim::Setting> shown;
   for (const sim::Setting& setting : sim::Settings(changed)) {
     for (const auto& change : changes) {
@@ -100,6 +102,16 @@ CommandRun Device(CLI::App& command) {
 }
 
 }  // namespace
+
+bool DeviceStateShared() {
+  sim::SharingFailures failures = sim::SharingFailuresSinceReset();
+  if (failures.loads == 0 && failures.stores == 0) return true;
+  // The library has said why on standard error; this says what it means for the command.
+  std::cerr << "halctl: the device's state file " << sim::Snapshot().stateFile
+            << (failures.stores > 0 ? " did not take the change; nothing changed\n"
+                                    : " could not be read\n");
+  return false;
+}
 
 std::vector<Command> DeviceStateCommands() {
   return {

@@ -17,6 +17,7 @@
 
 #include "hal/vorelhal.h"
 #include "platform/device/control.h"
+#include "platform/device/profile.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 
@@ -175,6 +176,15 @@ int main(int argc, char** argv) {
   }
   const CommandRun& run = runs[given.front()].second;
   if (devicePath) setenv("VORELHAL_DEVICE", devicePath->c_str(), 1);
+  // The library falls back to the defaults when it cannot read its profile; halctl was told which
+  // device to drive, so it stops instead.
+  if (const char* profile = std::getenv("VORELHAL_DEVICE"); profile != nullptr && *profile != 0) {
+    Result<sim::ProfileResult> read = sim::ReadProfileFile(profile);
+    if (!read) {
+      std::cerr << "halctl: cannot read the device profile " << read.error() << '\n';
+      return kExitDeviceFailure;
+    }
+  }
 
   // The device reads its profile now, after --device had its say.
   sim::Reset();

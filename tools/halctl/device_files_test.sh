@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# halctl with device profiles and state files that are not what they seem: each refused with its
+# exit code and a message naming the path and the reason, nothing on standard output, and the file
+# itself left exactly as it was; a damaged state file kept aside under a name of its own.
+# Usage: device_files_test.sh HALCTL
+set -u
+halctl=$1
+work=$(mktemp -d)
+holder=
+trap '[[ -n $holder ]] && kill "$holder"; rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+fail() {
+  echo "FAILED: $*"
+  failed=$((failed + 1))
+}
+
+# run CODE TEXT COMMAND...: the exit code, a text standard error holds, and no standard output
+# when the command fails. A time limit turns a hang into a failure.
+run() {
+  local code=$1 text=$2
+  shift 2
+  local out status
+  out=$(timeout 20 "$@" 2>"$work/err")
+  status=$?
+  if [[ $status -ne $code || "$(cat "$work/err")" != *"$text"* || ($code -ne 0 && -n $out) ]]; then
+    fail "$* -> $status (wanted $code, '$text') out: $out err: $(cat "$work/err")"
+  else
+    passed=$((passed + 1))
+  fi
+}
+
+# holds DESCRIPTION TEST...: a condition on the files afterwards.
+holds() {
+  local what=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else fail "$what"; fi
+}
+
+# A profile that shares the device through the state file at $1.
+profile_for() {
+  printf 'state = %s\n' "$1" > "$work/profile"
+  echo "$work/profile"
+}
+
+# Profiles that are not profiles: halctl stops (the library alone would use the defaults).
+mkdir "$work/dir"
+mkfifo "$work/fifo"
+truncate -s 2M "$work/huge"
+run 1 "halctl: cannot read the device profile $work/dir: is a directory" \
+  "$halctl" --device "$work/dir" info
+run 1 "halctl: cannot read the device profile $work/fifo: not a regular file" \
+  "$halctl" --device "$work/fifo" info
+run 1 "halctl: cannot read the device profile /dev/zero: not a regular file" \
+  "$halctl" --device /dev/zero info
+run 1 "halctl: cannot read the device profile $work/huge: too large (over 1048576 bytes)" \
+  "$halctl" --device "$work/huge" info
+run 1 "halctl: cannot read the device profile $work/missing: No such file or directory" \
+  "$halctl" --device "$work/missing" info
+run 1 "halctl: cannot read the device profile $work/missing" \
+  env VORELHAL_DEVICE="$work/missing" "$halctl" info
+# A profile from an editor that writes a byte order mark and CR LF.
+printf '\xEF\xBB\xBFusb.status = 3\r\nbacklight.level = 2\r\n' > "$work/edited"
+run 0 "" "$halctl" --device "$work/edited" info
+holds "a profile with a byte order mark and CR LF is read" \
+  grep -q "usb status: 3" <("$halctl" --device "$work/edited" info)
+
+# State files that are not state files: every command that changes the device fails, and says why.
+changes=("device set usb.status=3" "brightness 80" "backlight off" "display off" "usb mode 3"
+  "suspend")
+refused() {  # refused STATE REASON: each change and the show refused, the state file untouched
+  local state=$1 reason=$2 profile
+  profile=$(profile_for "$state")
+  for change in "${changes[@]}"; do
+    # shellcheck disable=SC2086
+    run 1 "$reason" "$halctl" --device "$profile" $change
+  done
+  run 1 "$reason" "$halctl" --device "$profile" device
+  holds "$state is not moved aside" test ! -e "$state.bad"
+}
+mkdir "$work/state-dir"
+refused "$work/state-dir" "$work/state-dir: is a directory"
+holds "the directory stays" test -d "$work/state-dir"
+mkfifo "$work/state-fifo"
+refused "$work/state-fifo" "$work/state-fifo: not a regular file"
+holds "the FIFO stays" test -p "$work/state-fifo"
+echo "someone's notes" > "$work/notes"
+ln -s "$work/notes" "$work/state-link"
+refused "$work/state-link" "$work/state-link: is a symbolic link"
+holds "the link stays" test -L "$work/state-link"
+holds "its target is untouched" grep -qx "someone's notes" "$work/notes"
+truncate -s 2M "$work/state-huge"
+refused "$work/state-huge" "$work/state-huge: too large (over 1048576 bytes)"
+holds "the large file stays" test "$(stat -c %s "$work/state-huge")" -eq 2097152
+if [[ $(id -u) -eq 0 ]] && mknod "$work/state-device" c 1 3; then
+  refused "$work/state-device" "$work/state-device: not a regular file"
+  holds "the device stays" test -c "$work/state-device"
+fi
+
+# State files that cannot be written: a missing folder, a path under a regular file, a lock
+# another process holds. (Permissions would not stop a test that runs as root.)
+lock_refused="cannot open the device state's lock"
+refused "$work/no-folder/state" \
+  "$work/no-folder/state.lock: $lock_refused (No such file or directory)"
+refused "$work/notes/state" "$work/notes/state.lock: $lock_refused (Not a directory)"
+run 0 "" "$halctl" --device "$(profile_for "$work/state")" device set usb.status=2
+# The holder is the locking process itself, so killing it releases the lock.
+(exec 9>"$work/state.lock" && flock 9 && exec sleep 60) &
+holder=$!
+sleep 0.2
+run 1 "$work/state.lock: another process has held the device state's lock" \
+  "$halctl" --device "$(profile_for "$work/state")" device set usb.status=3
+kill "$holder"
+wait "$holder" 2>/dev/null
+holder=
+holds "a change refused for the lock is not made" \
+  grep -qx "usb.status = 2" "$work/state"
+
+# A damaged state file, twice: each kept under its own name, the profile's values in its place.
+profile=$(profile_for "$work/state")
+echo "first damage" > "$work/state"
+run 0 "kept as $work/state.bad," "$halctl" --device "$profile" device
+echo "second damage" > "$work/state"
+run 0 "kept as $work/state.bad.1," "$halctl" --device "$profile" device
+holds "the first damaged file is kept" grep -qx "first damage" "$work/state.bad"
+holds "the second damaged file is kept" grep -qx "second damage" "$work/state.bad.1"
+run 0 "" "$halctl" --device "$profile" device set usb.status=3
+holds "the replaced state file takes changes" grep -qx "usb.status = 3" "$work/state"
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]
