@@ -1,6 +1,6 @@
-// The method chains of the two converters, the system and last-resort methods, and the
-// DString entry point. The last resort is kept for code pages the system does not know: where
-// the system refused for lack of room, a byte copy would only hand back wrongly converted text.
+// The method chains of the two converters and the system and last-resort methods. The last
+// resort is kept for code pages the system does not know: where the system refused for lack of
+// room, a byte copy would only hand back wrongly converted text.
 #include "codepage/text_conversion.h"
 
 
@@ -117,19 +117,4 @@ int32_t FallbackByteToWide(const char* source, int32_t length, char16_t* destina
   for (int32_t i = 0; i < length; ++i) destination[i] = static_cast<uint8_t>(source[i]);
   destination[length] = u'\0';
   return length + 1;
-}
-
-void AssignUtf16(DString& text, const char16_t* wide, int32_t length) {
-  if (wide != nullptr) length = MeasuredLength(wide, length);
-  if (wide == nullptr || length == 0) {
-    text.Empty();
-    return;
-  }
-  auto codePage = static_cast<uint32_t>(text.CodePage());
-  int32_t size = WideToMultiByte(g_codePages, codePage, wide, length, nullptr, 0);
-  if (size <= 0 || size == INT32_MAX) {
-    text.AssignText("utf16 error!");
-    return;
-  }
-  WideToMultiByte(g_codePages, codePage, wide, length, text.GetBuffer(size + 1), size + 1);
 }

@@ -13,8 +13,6 @@
 
 #include "codepage/code_page_table.h"
 
-class DString;
-
 // An empty source with a destination gives an empty text and 1.
 int32_t WideToMultiByte(const TCodePageTable* registry, uint32_t codePage, const char16_t* source,
                         int32_t length, char* destination, int32_t capacity);
@@ -43,8 +41,3 @@ int32_t FallbackWideToByte(const char16_t* source, int32_t length, char* destina
                            int32_t capacity);
 int32_t FallbackByteToWide(const char* source, int32_t length, char16_t* destination,
                            int32_t capacity);
-
-// Gives `text` the content of the UTF-16 text, converted into the string's own code page
-// through the global registry. A null or empty text empties the string; a negative length
-// measures a NUL-terminated text. A text that cannot be converted gives "utf16 error!".
-void AssignUtf16(DString& text, const char16_t* wide, int32_t length);

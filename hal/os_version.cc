@@ -3,9 +3,9 @@
 // buffer of exactly its size and taken up to its first NUL, so a value stored without one is
 // never read past its end.
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "codepage/text_conversion.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/registry.h"
 #include "runtime/byte_order.h"

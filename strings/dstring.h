@@ -416,6 +416,12 @@ class DString {
   char* data_ = nullptr;
 };
 
+// ---- UTF-16 into a string (strings/dstring_convert.cc) ----
+// Gives `text` the content of the UTF-16 text, converted into the string's own code page
+// through the global registry. A null or empty text empties the string; a negative length
+// measures a NUL-terminated text. A text that cannot be converted gives "utf16 error!".
+void AssignUtf16(DString& text, const char16_t* wide, int32_t length);
+
 // Total capacity of all live blocks, for diagnostics.
 int32_t DStringBytesInUse();
 

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "codepage/text_conversion.h"
 #include "strings/dstring.h"
-#include "text/text_utils.h"
+#include "strings/dstring_basics.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "codepage/case_rules.h"
 #include "codepage/case_tables.h"
 #include "codepage/code_page_table.h"
-#include "codepage/text_conversion.h"
 #include "codepage/utf8_walk.h"
 #include "strings/byte_search.h"
 #include "strings/dstring.h"

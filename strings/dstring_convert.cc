@@ -1,11 +1,12 @@
-// DString re-encoding between code pages, through UTF-16 and the library's converters, and the
-// UTF-8 guess from a text's bytes. The work buffer is sized from the text (a byte never gives
+// DString re-encoding between code pages, through UTF-16 and the library's converters, UTF-16
+// text into a string's code page, and the UTF-8 guess from a text's bytes. The work buffer is sized from the text (a byte never gives
 // more than one UTF-16 unit) and the conversion's own output is used, so no character is lost to
 // a size query.
 #include <algorithm>
 #include <vector>
 
 #include "codepage/code_page_table.h"
+#include "codepage/measured_length.h"
 #include "codepage/text_conversion.h"
 #include "strings/dstring.h"
 
@@ -66,4 +67,19 @@ bool DString::DetectUtf8() {
     }
   }
   return false;
+}
+
+void AssignUtf16(DString& text, const char16_t* wide, int32_t length) {
+  if (wide != nullptr) length = MeasuredLength(wide, length);
+  if (wide == nullptr || length == 0) {
+    text.Empty();
+    return;
+  }
+  auto codePage = static_cast<uint32_t>(text.CodePage());
+  int32_t size = WideToMultiByte(g_codePages, codePage, wide, length, nullptr, 0);
+  if (size <= 0 || size == INT32_MAX) {
+    text.AssignText("utf16 error!");
+    return;
+  }
+  WideToMultiByte(g_codePages, codePage, wide, length, text.GetBuffer(size + 1), size + 1);
 }

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "strings/dstring.h"
-#include "text/text_utils.h"
+#include "strings/dstring_basics.h"
 
 namespace {
 

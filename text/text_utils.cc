@@ -1,4 +1,4 @@
-// The elementary string operations, CharAt and the field readers.
+// CharAt and the field readers.
 #include "text/text_utils.h"
 
 #include <cstring>
@@ -11,28 +11,6 @@ bool IsWordByte(char c) {
 }
 
 }  // namespace
-
-void SetEmpty(DString& s) {
-  s.Reserve(1, true);
-  *s.At(0) = '\0';
-}
-
-int32_t FindChar(const DString& s, char c) {
-  if (!s.HasStorage()) return c == '\0' ? 0 : -1;
-  const char* text = s.Text();
-  const char* found = std::strchr(text, c);
-  return found == nullptr ? -1 : static_cast<int32_t>(found - text);
-}
-
-int32_t CutAtChar(DString& s, char c) {
-  int32_t index = FindChar(s, c);
-  if (index >= 0 && s.HasStorage()) *s.At(index) = '\0';
-  return index;
-}
-
-bool NotEquals(const DString& s, const char* text) {
-  return !s.Equals(text);
-}
 
 DString CharAt(const DString& s, int32_t index) {
   int32_t length = s.Length();

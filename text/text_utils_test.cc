@@ -4,34 +4,6 @@
 
 namespace {
 
-TEST(TextUtils, FindAndCut) {
-  DString none;
-  EXPECT_EQ(FindChar(none, '\0'), 0);
-  EXPECT_EQ(FindChar(none, 'a'), -1);
-  DString empty;
-  SetEmpty(empty);
-  EXPECT_TRUE(empty.HasStorage());
-  EXPECT_EQ(FindChar(empty, '\0'), 0);
-  DString s("key=value");
-  EXPECT_EQ(FindChar(s, '\0'), 9);
-  EXPECT_EQ(FindChar(s, 'e'), 1);
-  EXPECT_EQ(CutAtChar(s, '#'), -1);
-  EXPECT_STREQ(s.Text(), "key=value");
-  EXPECT_EQ(CutAtChar(s, '='), 3);
-  EXPECT_STREQ(s.Text(), "key");
-  SetEmpty(s);
-  EXPECT_STREQ(s.Text(), "");
-}
-
-TEST(TextUtils, NotEqualsTreatsNullAsEmpty) {
-  EXPECT_FALSE(NotEquals(DString(), nullptr));
-  EXPECT_FALSE(NotEquals(DString(), ""));
-  EXPECT_FALSE(NotEquals(DString("ab"), "ab"));
-  EXPECT_TRUE(NotEquals(DString("ab"), "AB"));
-  EXPECT_TRUE(NotEquals(DString("ab"), nullptr));
-  EXPECT_TRUE(NotEquals(DString(), "a"));
-}
-
 TEST(TextUtils, CharAtTakesWholeUtf8Sequences) {
   DString utf8("e\xC3\xA9z");
   EXPECT_STREQ(CharAt(utf8, 1).Text(), "\xC3\xA9");
