@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "crypto/gcrypt_twofish_peer.h"
+#include "testing/gcrypt_twofish_peer.h"
 #include "platform/ce/host_facts.h"
 #include "platform/device/control.h"
 #include "testing/test_support.h"

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "crypto/md5_constants.h"
-#include "crypto/vector_file.h"
+#include "testing/vector_file.h"
 
 namespace {
 

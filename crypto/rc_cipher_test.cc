@@ -11,7 +11,7 @@
 #include "crypto/md5.h"
 #include "crypto/rc5.h"
 #include "crypto/rc6.h"
-#include "crypto/vector_file.h"
+#include "testing/vector_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "crypto/gcrypt_twofish_peer.h"
-#include "crypto/vector_file.h"
+#include "testing/gcrypt_twofish_peer.h"
+#include "testing/vector_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "crypto/gcrypt_twofish_peer.h"
+#include "testing/gcrypt_twofish_peer.h"
 #include "platform/ce/host_facts.h"
 #include "testing/test_support.h"
 

@@ -1,5 +1,5 @@
 // Vector files are small: the whole file is read and split into lines and blank-separated fields.
-#include "crypto/vector_file.h"
+#include "testing/vector_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Wraps the few libgcrypt calls the tests need; any libgcrypt failure fails the calling test.
-#include "crypto/gcrypt_twofish_peer.h"
+#include "testing/gcrypt_twofish_peer.h"
 
 #include <gcrypt.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // libgcrypt's TwoFish-256 in CBC mode, the peer the tests compare the library's cipher with.
 #pragma once
 
-#include "crypto/vector_file.h"
+#include "testing/vector_file.h"
 
 // Enciphers or deciphers whole blocks under a 32-byte key and a 16-byte vector.
 Bytes GcryptTwoFishCbc(bool encrypt, const Bytes& key32, const Bytes& iv, const Bytes& data);
