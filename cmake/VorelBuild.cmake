@@ -20,7 +20,7 @@ function(vorel_add_test name)
     return()
   endif()
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE vorel_support vorel_testing GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE vorel_support vorel_hal_common vorel_hal vorel_testing GTest::gtest_main GTest::gmock)
   vorel_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VORELHAL_DEVICE=")

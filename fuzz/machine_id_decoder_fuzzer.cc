@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hal/base32_codec.h"
-#include "hal/machine_id_decoder.h"
+#include "tools/halctl/machine_id_decoder.h"
 #include "hal/machine_key.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "crypto/rc5.h"
-#include "hal/machine_id_decoder.h"
+#include "tools/halctl/machine_id_decoder.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/host_facts.h"
 #include "platform/device/control.h"

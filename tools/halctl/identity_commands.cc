@@ -11,7 +11,7 @@
 
 #include "crypto/md5.h"
 #include "hal/base32_codec.h"
-#include "hal/machine_id_decoder.h"
+#include "tools/halctl/machine_id_decoder.h"
 #include "hal/machine_key.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/host_facts.h"

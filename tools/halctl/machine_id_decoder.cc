@@ -2,7 +2,7 @@
 // first 16 + n (n a multiple of 8) are the enciphered parts and the fewer than 5 after them the
 // encoding's zero padding. The byte count CodeToBytes returns cannot serve, as it also drops an
 // enciphered last byte that happens to be zero.
-#include "hal/machine_id_decoder.h"
+#include "tools/halctl/machine_id_decoder.h"
 
 #include <cstring>
 

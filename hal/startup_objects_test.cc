@@ -4,7 +4,7 @@
 
 #include "codepage/code_page_table.h"
 #include "platform/ce/threads.h"
-#include "runtime/startup.h"
+#include "hal/startup.h"
 #include "serial/rscom.h"
 #include "serial/virtual_input.h"
 #include "threads/owner.h"

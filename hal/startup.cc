@@ -2,7 +2,7 @@
 // exit list of this library, named by the library's own handle, which runs at dlclose (or at
 // process exit for a program linked with the objects), last registered first. No step may throw
 // out of the loader, so each is guarded.
-#include "runtime/startup.h"
+#include "hal/startup.h"
 
 #include <cxxabi.h>
 
