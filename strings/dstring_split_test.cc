@@ -7,23 +7,23 @@
 #include <vector>
 
 #include "strings/dstring.h"
-#include "text/string_list.h"
+#include "runtime/vector.h"
 
 namespace {
 
 using Fields = std::vector<std::string>;
 
-Fields Texts(const DStringList& list) {
+Fields Texts(const Vector<DString>& list) {
   Fields texts;
   for (int32_t i = 0; i < list.Count(); ++i) texts.emplace_back(list.At(i).Text());
   return texts;
 }
 
-using SplitFunction = bool (DString::*)(const char*, DStringList&, int32_t, bool, int32_t) const;
+using SplitFunction = bool (DString::*)(const char*, Vector<DString>&, int32_t, bool, int32_t) const;
 
 Fields SplitOf(const std::string& text, const char* separators, int32_t maxFields, bool keepEmpty,
                SplitFunction split = &DString::Split) {
-  DStringList list(0, 8, true);
+  Vector<DString> list(0, 8, true);
   EXPECT_TRUE((DString(text.c_str()).*split)(separators, list, maxFields, keepEmpty, 0));
   return Texts(list);
 }
@@ -62,7 +62,7 @@ TEST(DStringSplit, Table) {
 }
 
 TEST(DStringSplit, FieldsTakeTheCodePageAndTheListIsClearedFirst) {
-  DStringList list(0, 8, true);
+  Vector<DString> list(0, 8, true);
   list.AddNew(-1).AssignText("old");
   DString s("\xE9,b");
   s.SetCodePage(1252);
