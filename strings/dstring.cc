@@ -14,6 +14,7 @@
 
 #include "runtime/byte_order.h"
 #include "runtime/fatal_report.h"
+#include "runtime/hex.h"
 
 int32_t g_defaultCodePage = 65001;
 
@@ -338,13 +339,12 @@ void DString::ToHex(int32_t n) {
     if (n == 0) *At(0) = '\0';
     return;
   }
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   At(n > (INT32_MAX - 1) / 2 ? INT32_MAX : 2 * n);
   // From the end backwards, so each byte is read before its digits overwrite it.
   for (int32_t i = n - 1; i >= 0; --i) {
     auto byte = static_cast<unsigned char>(data_[i]);
-    data_[2 * i] = kDigits[byte >> 4];
-    data_[2 * i + 1] = kDigits[byte & 15];
+    data_[2 * i] = kUpperHexDigits[byte >> 4];
+    data_[2 * i + 1] = kUpperHexDigits[byte & 15];
   }
   data_[2 * n] = '\0';
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/byte_order.h"
+#include "runtime/hex.h"
 #include "strings/dstring.h"
 
 namespace {
@@ -14,10 +15,8 @@ namespace {
 constexpr int32_t kMaxRecordText = 0xFFFF;
 
 void AppendEscape(std::string& out, unsigned char byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   out += '%';
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 15];
+  out += HexText(&byte, 1);
 }
 
 template <typename Keep>

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/ce/host_facts.h"
+#include "runtime/hex.h"
 #include "testing/test_support.h"
 
 std::vector<VectorLine> ReadVectorFile(std::string_view name) {
@@ -34,11 +35,5 @@ std::vector<VectorLine> ReadVectorFile(std::string_view name) {
 }
 
 std::string HexOf(const uint8_t* bytes, size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (size_t i = 0; i < size; ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 15];
-  }
-  return hex;
+  return HexText(bytes, size, true);
 }

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "runtime/fatal_report.h"
+#include "runtime/hex.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ constexpr auto kDigitPairs = [] {
   }
   return pairs;
 }();
-constexpr char kLowerHex[] = "0123456789abcdef";
-constexpr char kUpperHex[] = "0123456789ABCDEF";
 
 // Fields and runs are mostly a few bytes long: they are moved with two overlapping fixed-size
 // moves, which the compiler turns into plain loads and stores, rather than a call into the C
@@ -380,13 +379,13 @@ template <class Arguments>
       WriteDecimal(static_cast<uint32_t>(field.magnitude), out + field.digits);
       break;
     case 'o':
-      WriteBinaryBase(field.magnitude, 3, kLowerHex, field.digits, out);
+      WriteBinaryBase(field.magnitude, 3, kLowerHexDigits, field.digits, out);
       break;
     case 'x':
-      WriteBinaryBase(field.magnitude, 4, kLowerHex, field.digits, out);
+      WriteBinaryBase(field.magnitude, 4, kLowerHexDigits, field.digits, out);
       break;
     default:
-      WriteBinaryBase(field.magnitude, 4, kUpperHex, field.digits, out);
+      WriteBinaryBase(field.magnitude, 4, kUpperHexDigits, field.digits, out);
       break;
   }
 }

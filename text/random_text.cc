@@ -2,6 +2,7 @@
 #include "text/random_text.h"
 
 #include "platform/ce/random.h"
+#include "runtime/hex.h"
 
 namespace {
 
@@ -21,5 +22,5 @@ void RandomBytes(DString& s, int32_t n) {
 }
 
 void RandomHex(DString& s, int32_t n) {
-  FillRandom(s, n, [](uint32_t draw) { return "0123456789ABCDEF"[draw & 15]; });
+  FillRandom(s, n, [](uint32_t draw) { return kUpperHexDigits[draw & 15]; });
 }

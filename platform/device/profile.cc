@@ -7,6 +7,7 @@
 
 #include "platform/ce/host_facts.h"
 #include "runtime/file_read.h"
+#include "runtime/hex.h"
 
 namespace sim {
 namespace {
@@ -34,16 +35,6 @@ std::string ParseChoice(std::string_view value, std::string_view yes, std::strin
 
 std::string Choice(bool value, std::string_view yes, std::string_view no) {
   return std::string(value ? yes : no);
-}
-
-std::string HexText(const uint8_t* bytes, size_t count) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < count; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0xF];
-  }
-  return text;
 }
 
 // A reading the host gives unless the profile says otherwise: "host", "none" or a value.

@@ -11,6 +11,7 @@
 
 #include "crypto/md5.h"
 #include "hal/base32_codec.h"
+#include "runtime/hex.h"
 #include "tools/halctl/machine_id_decoder.h"
 #include "hal/machine_key.h"
 #include "hal/vorelhal.h"
@@ -25,16 +26,6 @@ constexpr size_t kMachineIdBufferSize = 57;
 // A line of standard input is a code with separators, far shorter than this; a longer one is
 // judged by its start, and the rest of it is not kept.
 constexpr size_t kLongestCodeLine = 1024;
-
-std::string UpperHex(const uint8_t* bytes, size_t size) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (size_t i = 0; i < size; ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 15];
-  }
-  return hex;
-}
 
 // Hands each line of `input` to `line` without its line end: at most kLongestCodeLine bytes of
 // it, `cut` telling that there were more. Stops early when `line` answers false.
@@ -165,7 +156,7 @@ Result<std::string> Md5Of(const std::string& name) {
   uint8_t digest[kMd5DigestSize];
   Md5Final(digest, context);
   if (!read) return Failure{read.error()};
-  std::string hex = UpperHex(digest, kMd5DigestSize);
+  std::string hex = HexText(digest, kMd5DigestSize);
   for (char& c : hex) c = static_cast<char>(std::tolower(c));
   return hex;
 }
@@ -204,7 +195,7 @@ int Base32Run(std::string_view action, std::string_view operand, const Output& o
     DString code;
     BytesToCode(bytes->data(), code, static_cast<int32_t>(bytes->size()));
     out.Print(Record()
-                  .Field("hex", UpperHex(bytes->data(), bytes->size()))
+                  .Field("hex", HexText(bytes->data(), bytes->size()))
                   .Add("code", code.Text(), code.Text()));
     return kExitOk;
   }
@@ -220,7 +211,7 @@ int Base32Run(std::string_view action, std::string_view operand, const Output& o
     DString bytes;
     int32_t count = CodeToBytes(code.c_str(), bytes);
     std::string hexText =
-        UpperHex(reinterpret_cast<const uint8_t*>(bytes.Text()), static_cast<size_t>(count));
+        HexText(bytes.Text(), static_cast<size_t>(count));
     out.Print(Record().Field("code", operand).Field("ok", true).Add("hex", hexText, hexText));
     return kExitOk;
   }

@@ -11,6 +11,7 @@
 #include "codepage/code_page_table.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/code_page_conversion.h"
+#include "runtime/hex.h"
 #include "strings/dstring.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
@@ -74,17 +75,6 @@ struct ConvertOptions {
   std::optional<std::string> path;
 };
 
-std::string UpperHex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (char c : bytes) {
-    auto byte = static_cast<uint8_t>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
 // A text that arrives in pieces, converted as whole lines come in: the text form writes each
 // converted piece at once, the JSON form gathers the one object it prints at the end.
 class StreamConversion {
@@ -123,7 +113,7 @@ class StreamConversion {
       return false;
     }
     if (out_.Json()) {
-      hex_ += UpperHex(*converted);
+      hex_ += HexText(converted->data(), converted->size());
       return true;
     }
     return out_.Print(Record().Bytes(*converted));
