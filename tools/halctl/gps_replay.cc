@@ -64,16 +64,15 @@ std::string Feed(int master, const ReplaySource& source, uint32_t bytesPerSecond
 
 }  // namespace
 
-bool ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
-                 const ReceivedBytes& received, std::string& error) {
+Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
+                         const ReceivedBytes& received) {
   for (;;) {
     DString piece;
     int32_t count = 0;
     try {
       count = channel.Read(kReadTimeoutMs, piece, kReadPiece, true);
     } catch (const TXErrorRScom& failure) {
-      error = Describe(failure);
-      return false;
+      return Failure{Describe(failure)};
     }
     // The count covers every byte; the text would end at a NUL byte.
     if (count > 0 && !received(std::string_view(piece.Text(), static_cast<size_t>(count)))) {
@@ -83,27 +82,25 @@ bool ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& 
   }
 }
 
-bool ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
-                      const ReceivedBytes& received, std::string& error) {
+Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
+                              const ReceivedBytes& received) {
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   char slave[128] = {};
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
       ptsname_r(master, slave, sizeof slave) != 0) {
-    error = "cannot make a pseudo-terminal pair";
     if (master >= 0) close(master);
-    return false;
+    return Failure{"cannot make a pseudo-terminal pair"};
   }
   std::string slavePath = slave;
   sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = slavePath; });
-  bool ok = false;
+  Result<bool> read = true;
   {
     TRscombase channel;
     try {
       channel.Open(static_cast<int32_t>(kToolComNumber) - 1, kReplayBaudRate, true);
     } catch (const TXErrorRScom& failure) {
-      error = "cannot open " + slavePath + ": " + Describe(failure);
       close(master);
-      return false;
+      return Failure{"cannot open " + slavePath + ": " + Describe(failure)};
     }
     std::atomic<bool> fed{false}, stop{false};
     std::string feedError;
@@ -112,21 +109,18 @@ bool ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
       fed = true;
     });
     bool fedBeforeRead = false;
-    ok = ReadChannel(
+    read = ReadChannel(
         channel,
         [&](bool gotBytes) {
           bool finished = fedBeforeRead && !gotBytes;
           fedBeforeRead = fed;
           return !finished;
         },
-        received, error);
+        received);
     stop = true;
     feeder.join();
-    if (!feedError.empty()) {
-      error = feedError;
-      ok = false;
-    }
+    if (!feedError.empty()) read = Failure{feedError};
   }
   close(master);
-  return ok;
+  return read;
 }

@@ -20,9 +20,9 @@ using ReceivedBytes = std::function<bool(std::string_view bytes)>;
 
 // Reads the open channel, handing each piece that arrives to `received`, until `received`
 // answers false or `more()` answers false after a read that brought nothing (it is asked after
-// every read). False with the channel's error text in `error` when a read fails.
-bool ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
-                 const ReceivedBytes& received, std::string& error);
+// every read). The channel's error text when a read fails.
+Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
+                         const ReceivedBytes& received);
 
 // The next bytes to play, read into `buffer` (at most `size` of them): their count, 0 at the
 // end, or why they could not be read.
@@ -30,8 +30,7 @@ using ReplaySource = std::function<Result<size_t>(char* buffer, size_t size)>;
 
 // Plays what `source` gives, as it gives it, into the master side of a new pseudo-terminal pair
 // at `bytesPerSecond` (0: as fast as the line takes them), while a channel on its slave side,
-// mapped as kToolComNumber of the simulated device, reads them back into `received`. False with
-// the reason in `error` when the pair or the channel cannot be set up, or reading the source or
-// the channel fails.
-bool ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
-                      const ReceivedBytes& received, std::string& error);
+// mapped as kToolComNumber of the simulated device, reads them back into `received`. Why not,
+// when the pair or the channel cannot be set up, or reading the source or the channel fails.
+Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
+                              const ReceivedBytes& received);

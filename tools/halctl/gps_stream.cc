@@ -5,10 +5,9 @@
 // the scan resumes right behind its sync bytes.
 #include "tools/halctl/gps_stream.h"
 
-#include <cstdio>
-
 #include "hal/sentence_checksums.h"
 #include "runtime/byte_order.h"
+#include "runtime/hex.h"
 #include "strings/dstring.h"
 
 namespace {
@@ -132,11 +131,7 @@ const char* VerdictWord(GpsItem::Verdict verdict) {
   return "?";
 }
 
-std::string Hex2(uint8_t value) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", value);
-  return text;
-}
+std::string Hex2(uint8_t value) { return HexText(&value, 1); }
 
 // Printable ASCII stays; every other byte is written as \xHH.
 std::string Escaped(const std::string& text) {

@@ -205,14 +205,11 @@ TEST_F(GpsReplay, ThroughAPseudoTerminalGivesTheSameVerdictsAsTheFile) {
     std::string_view body = CaptureBody(capture);
     GpsStreamSplitter splitter;
     std::vector<GpsItem> items;
-    std::string error;
-    ASSERT_TRUE(ReplayThroughPty(SourceOf(body, 1000), rate,
-                                 [&](std::string_view bytes) {
-                                   splitter.Feed(bytes, items);
-                                   return true;
-                                 },
-                                 error))
-        << error;
+    Result<bool> played = ReplayThroughPty(SourceOf(body, 1000), rate, [&](std::string_view bytes) {
+      splitter.Feed(bytes, items);
+      return true;
+    });
+    ASSERT_TRUE(played) << played.error();
     splitter.Finish(items);
     EXPECT_EQ(items, SplitAll(body));
   }
@@ -221,27 +218,25 @@ TEST_F(GpsReplay, ThroughAPseudoTerminalGivesTheSameVerdictsAsTheFile) {
 // A replay ends early, and says why, when its source fails; it stops when its receiver has had
 // enough (an output that failed), even with a source that never ends.
 TEST_F(GpsReplay, EndsWhenTheSourceFailsOrTheReceiverStops) {
-  std::string error;
   auto failing = [sent = false](char* buffer, size_t) mutable -> Result<size_t> {
     if (sent) return Failure{"capture.log: Input/output error"};
     sent = true;
     std::memcpy(buffer, "$GP*00\r\n", 8);
     return size_t{8};
   };
-  EXPECT_FALSE(ReplayThroughPty(failing, 0, [](std::string_view) { return true; }, error));
-  EXPECT_EQ(error, "capture.log: Input/output error");
+  Result<bool> failed = ReplayThroughPty(failing, 0, [](std::string_view) { return true; });
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "capture.log: Input/output error");
 
   auto endless = [](char* buffer, size_t size) -> Result<size_t> {
     std::memset(buffer, 'x', size);
     return size;
   };
   size_t received = 0;
-  EXPECT_TRUE(ReplayThroughPty(endless, 0,
-                               [&](std::string_view bytes) {
-                                 received += bytes.size();
-                                 return false;
-                               },
-                               error));
+  EXPECT_TRUE(ReplayThroughPty(endless, 0, [&](std::string_view bytes) {
+    received += bytes.size();
+    return false;
+  }));
   EXPECT_GT(received, 0u);
 }
 
