@@ -2,7 +2,7 @@
 // by name. The key text comes from the first line of a file, never from the command line, where
 // other users could read it in the process list.
 #include <algorithm>
-#include <iostream>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +18,8 @@
 namespace {
 
 constexpr std::string_view kUsage = "cipher NAME encrypt|decrypt|digest [--key-file FILE]";
+// The names TCryptZNT picks a cipher by.
+const std::vector<std::string> kCipherNames = {"ZNT7", "MD5", "crypt23", "NSM", "TwoFish"};
 // A key text is one short line; the whole text is held in memory to go through the cipher.
 constexpr size_t kKeyFileLimit = 4096;
 constexpr size_t kTextLimit = 1024 * 1024;
@@ -34,24 +36,20 @@ void DropLineFeed(std::string& text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
 }
 
-// The key file's first line without its line ending; false (and why on standard error) when the
-// file is not a regular file that can be read, or the line holds a NUL byte, which a key text
-// cannot carry.
-bool ReadKeyText(const std::string& path, std::string& key) {
+// The key file's first line without its line ending; why not, when the file is not a regular file
+// that can be read, or the line holds a NUL byte, which a key text cannot carry.
+Result<std::string> ReadKeyText(const std::string& path) {
   Result<std::string> content = ReadWholeFile(path, kKeyFileLimit, FileKind::kRegular);
-  if (!content) {
-    std::cerr << "halctl: key file " << content.error() << '\n';
-    return false;
-  }
-  key.assign(*content, 0, std::min(content->find('\n'), content->size()));
+  if (!content) return Failure{"key file " + content.error()};
+  std::string key(*content, 0, std::min(content->find('\n'), content->size()));
   SecureWipe(content->data(), content->size());
   // A key file written on Windows ends its line with CR LF.
   if (!key.empty() && key.back() == '\r') key.pop_back();
   if (key.find('\0') != std::string::npos) {
-    std::cerr << "halctl: key file " << path << ": the first line holds a NUL byte\n";
-    return false;
+    SecureWipe(key.data(), key.size());
+    return Failure{"key file " + path + ": the first line holds a NUL byte"};
   }
-  return true;
+  return key;
 }
 
 // The shift scramblers give one byte for each byte of the text, except that a byte which shifts
@@ -64,38 +62,25 @@ bool ShiftsBytes(std::string_view name) {
 int RunCipher(const CipherOptions& options, const Output& out) {
   const char* name = options.name.c_str();
   std::string_view operation = options.operation;
-  if (operation != "encrypt" && operation != "decrypt" && operation != "digest") {
-    return Usage(kUsage);
-  }
-  if (!TCryptZNT::Knows(name)) {
-    std::cerr << "halctl: unknown cipher " << Abbreviated(options.name)
-              << " (ZNT7, MD5, crypt23, NSM, TwoFish)\n";
-    return kExitUsage;
-  }
-
   TCryptZNT cipher(name);
   if (options.keyFile) {
-    std::string key;
-    bool read = ReadKeyText(*options.keyFile, key);
-    DString keyText(read ? key.c_str() : nullptr);
+    Result<std::string> key = ReadKeyText(*options.keyFile);
+    // A key that cannot be read still replaces the cipher's key with none.
+    DString keyText(key ? key->c_str() : nullptr);
     cipher.SetKey(keyText);
     WipeText(keyText);
-    SecureWipe(key.data(), key.size());
-    if (!read) return kExitDeviceFailure;
+    if (!key) return Failed(key.error());
+    SecureWipe(key->data(), key->size());
   }
 
   Result<CommandInput> standardInput = CommandInput::Open(std::nullopt);
   Result<std::string> text = standardInput ? standardInput->ReadAll(kTextLimit)
                                            : Result<std::string>(Failure{standardInput.error()});
-  if (!text) {
-    std::cerr << "halctl: " << text.error() << '\n';
-    return kExitDeviceFailure;
-  }
+  if (!text) return Failed(text.error());
   DropLineFeed(*text);
   if (text->find('\0') != std::string::npos) {
-    std::cerr << "halctl: standard input holds a NUL byte; the ciphers take texts\n";
     SecureWipe(text->data(), text->size());
-    return kExitDeviceFailure;
+    return Failed("standard input holds a NUL byte; the ciphers take texts");
   }
   DString input(text->c_str());
   SecureWipe(text->data(), text->size());
@@ -106,28 +91,23 @@ int RunCipher(const CipherOptions& options, const Output& out) {
     // Only a refusal leaves no text for a non-empty input: TwoFish without a key, or a cipher
     // that does not encipher.
     if (output.IsEmpty() && !input.IsEmpty() && !ShiftsBytes(name)) {
-      std::cerr << "halctl: " << name << " gave no enciphered text"
-                << (options.keyFile ? "" : " (no --key-file given)") << '\n';
-      return kExitDeviceFailure;
+      return Failed(options.name + " gave no enciphered text" +
+                    (options.keyFile ? "" : " (no --key-file given)"));
     }
   } else if (operation == "decrypt") {
     if (!cipher.Decrypt(input, output)) {
-      std::cerr << "halctl: " << name << " could not decipher the text\n";
-      return kExitDeviceFailure;
+      return Failed(options.name + " could not decipher the text");
     }
   } else {
     // The digest's result is false by contract; a cipher without a digest writes nothing.
     cipher.Digest(input, output);
-    if (output.IsEmpty()) {
-      std::cerr << "halctl: " << name << " gives no digest\n";
-      return kExitDeviceFailure;
-    }
+    if (output.IsEmpty()) return Failed(options.name + " gives no digest");
   }
   if (ShiftsBytes(name) && output.Length() < input.Length()) {
-    std::cerr << "halctl: " << name << ": a byte shifted to 0 and ended the text there: kept "
-              << output.Length() << " of " << input.Length() << " bytes\n";
+    std::string kept = std::to_string(output.Length()) + " of " + std::to_string(input.Length());
     WipeText(output);
-    return kExitDeviceFailure;
+    return Failed(options.name + ": a byte shifted to 0 and ended the text there: kept " + kept +
+                  " bytes");
   }
   Record record;
   record.Field("cipher", options.name).Field("operation", options.operation);
@@ -135,19 +115,35 @@ int RunCipher(const CipherOptions& options, const Output& out) {
   return kExitOk;
 }
 
-CommandRun Cipher(CLI::App& command) {
+// "ZNT7, MD5, crypt23, NSM, TwoFish"
+std::string CipherList() {
+  std::string list;
+  for (const std::string& name : kCipherNames) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+std::string UnknownCipher(std::string& name) {
+  if (std::find(kCipherNames.begin(), kCipherNames.end(), name) != kCipherNames.end()) return {};
+  return "unknown cipher " + Abbreviated(name) + " (" + CipherList() + ")";
+}
+
+CommandRun Cipher(CommandLine& line) {
   auto options = std::make_shared<CipherOptions>();
-  command.add_option("NAME", options->name, "ZNT7, MD5, crypt23, NSM or TwoFish")->required();
-  command.add_option("OPERATION", options->operation, "encrypt, decrypt or digest")->required();
-  command.add_option("--key-file", options->keyFile, "the key text is this file's first line");
-  return [options](const HalLibrary&, const Output& out) { return RunCipher(*options, out); };
+  CLI::App& app = line.app();
+  line.Completes(app.add_option("NAME", options->name, "the cipher: " + CipherList())
+                     ->required()
+                     ->check(SelfExplainedCheck(UnknownCipher)),
+                 kCipherNames);
+  line.OneOf(app.add_option("OPERATION", options->operation, "what to do with the text")->required(),
+             {"encrypt", "decrypt", "digest"});
+  app.add_option("--key-file", options->keyFile, "the key text is this file's first line");
+  return Offline([options](const Output& out) { return RunCipher(*options, out); });
 }
 
 }  // namespace
 
 std::vector<Command> CipherCommands() {
-  return {{"cipher", kUsage,
-           "standard input through a text cipher (ZNT7, MD5, crypt23, NSM, TwoFish)",
+  return {{"cipher", kUsage, "standard input through a text cipher (" + CipherList() + ")",
            "echo hello | halctl cipher TwoFish encrypt --key-file key.txt\n"
            "printf abc | halctl cipher MD5 digest --json",
            Cipher}};

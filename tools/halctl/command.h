@@ -1,6 +1,7 @@
 // A halctl subcommand: its name, synopsis, one-line summary and example for the help, and the
-// function that declares its arguments on its CLI11 subcommand and hands back what runs it over
-// the loaded HAL once the command line is parsed. Results are exit codes.
+// function that declares its arguments on its command line and hands back what runs it once the
+// command line is parsed. Device commands run on the loaded HAL, offline commands without it.
+// Results are exit codes.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/halctl/hal_library.h"
+#include "tools/halctl/command_line.h"
+#include "tools/halctl/hal_access.h"
 #include "tools/halctl/output.h"
-
-namespace CLI {
-class App;
-}
 
 inline constexpr int kExitOk = 0;
 // The device refused, an input could not be read or taken, or standard output failed.
@@ -23,15 +21,26 @@ inline constexpr int kExitDeviceFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoLibrary = 3;
 
-// Runs a parsed command; `out` prints its records as text or JSON.
-using CommandRun = std::function<int(const HalLibrary& hal, const Output& out)>;
+// Runs a parsed command; `out` prints its records as text or JSON. Only a device command opens
+// the library through `hal`.
+using CommandRun = std::function<int(HalAccess& hal, const Output& out)>;
+// What a device command does with the opened library.
+using DeviceRun = std::function<int(const HalLibrary& hal, const Output& out)>;
+
+// Opens the library and runs `run` on it; the no-library exit code, with the reason, when the
+// library cannot be loaded.
+int RunOnDevice(HalAccess& hal, const Output& out, const DeviceRun& run);
+// A command that always drives the device.
+CommandRun OnDevice(DeviceRun run);
+// A command that never does.
+CommandRun Offline(std::function<int(const Output& out)> run);
 
 struct Command {
   std::string_view name;
   std::string_view synopsis;  // "brightness [PERCENT]"
-  std::string_view summary;
+  std::string summary;
   std::string_view example;   // command lines, one a line, each starting with "halctl "
-  CommandRun (*define)(CLI::App& subcommand);
+  std::function<CommandRun(CommandLine& line)> define;
 };
 
 // Each group of commands lives in its own source.
@@ -49,8 +58,8 @@ std::optional<std::string> OsVersion(const HalLibrary& hal);
 // run: its state could not be loaded, or a change could not be stored (and was undone).
 bool DeviceStateShared();
 
-// Parses a whole decimal integer; false for anything else.
-bool ParseInt(std::string_view text, long long& value);
+// A whole decimal integer; nothing for anything else.
+std::optional<long long> ParseInt(std::string_view text);
 
 // At most `limit` bytes of `text`, "..." marking the cut: how a message quotes an input, so that
 // it never repeats a long one whole.
@@ -59,3 +68,7 @@ std::string Abbreviated(std::string_view text, size_t limit = kQuoteLimit);
 
 // "usage: halctl SYNOPSIS" on standard error; the usage exit code.
 int Usage(std::string_view synopsis);
+
+// "halctl: MESSAGE" on standard error; the exit code `code` (an input or the device failed
+// unless told otherwise).
+int Failed(std::string_view message, int code = kExitDeviceFailure);

@@ -1,10 +1,8 @@
 // The device commands: readings and settings of the display, USB, power, memory and SD card,
 // each made through the HAL's exports.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -56,8 +54,23 @@ Record& AddFreeMemory(Record& record, const HalLibrary& hal, std::string_view la
   return record.Add("free_memory_kib", kib, std::string(label) + std::to_string(kib) + " KiB");
 }
 
-CommandRun Info(CLI::App&) {
-  return [](const HalLibrary& hal, const Output& out) {
+// A change made through an export: false, with the reason on standard error, when the device
+// refused it (`accepted` false) or its state file did not take it.
+bool Changed(bool accepted, std::string_view refusal) {
+  if (!accepted) {
+    Failed(refusal);
+    return false;
+  }
+  return DeviceStateShared();
+}
+
+int Show(const Output& out, const Record& record) {
+  out.Print(record);
+  return kExitOk;
+}
+
+CommandRun Info(CommandLine&) {
+  return OnDevice([](const HalLibrary& hal, const Output& out) {
     char cid[33];
     bool hasCard = hal.Get<HAL_BOOL(char*)>("HAL_GetSDCID")(cid) != 0;
     std::string version = Version(hal);
@@ -71,118 +84,94 @@ CommandRun Info(CLI::App&) {
                std::string("sd cid: ") + (hasCard ? cid : "none"));
     std::optional<std::string> os = OsVersion(hal);
     record.Add("os_version", os ? Json(*os) : Json(nullptr), "os version: " + os.value_or("none"));
-    out.Print(record);
-    return kExitOk;
-  };
+    return Show(out, record);
+  });
 }
 
-CommandRun Brightness(CLI::App& command) {
-  auto percentText = std::make_shared<std::optional<std::string>>();
-  command.add_option("PERCENT", *percentText, "the brightness to set, 0..100");
-  return [percentText](const HalLibrary& hal, const Output& out) {
-    if (*percentText) {
-      long long percent = 0;
-      if (!ParseInt(**percentText, percent) || percent < 0 || percent > 100) {
-        std::cerr << "halctl: brightness must be a percentage 0..100\n";
-        return kExitUsage;
-      }
-      if (hal.Get<int32_t(int32_t)>("HAL_SetBrightness")(static_cast<int32_t>(percent)) == 0) {
-        std::cerr << "halctl: the device did not set the brightness\n";
-        return kExitDeviceFailure;
-      }
-      if (!DeviceStateShared()) return kExitDeviceFailure;
+CommandRun Brightness(CommandLine& line) {
+  auto percent = std::make_shared<std::optional<int32_t>>();
+  line.app().add_option("PERCENT", *percent, "the brightness to set")->check(CLI::Range(0, 100));
+  return OnDevice([percent](const HalLibrary& hal, const Output& out) {
+    if (*percent && !Changed(hal.Get<int32_t(int32_t)>("HAL_SetBrightness")(**percent) != 0,
+                             "the device did not set the brightness")) {
+      return kExitDeviceFailure;
     }
     Record record;
-    out.Print(AddBrightness(record, hal, ""));
-    return kExitOk;
-  };
+    return Show(out, AddBrightness(record, hal, ""));
+  });
 }
 
-CommandRun Backlight(CLI::App& command) {
+CommandRun Backlight(CommandLine& line) {
   auto state = std::make_shared<std::string>();
-  command.add_option("STATE", *state, "on or off")->required();
-  return [state](const HalLibrary& hal, const Output& out) {
-    if (*state != "on" && *state != "off") return Usage("backlight on|off");
+  line.OneOf(line.app().add_option("STATE", *state, "the backlight's state")->required(),
+             {"on", "off"});
+  return OnDevice([state](const HalLibrary& hal, const Output& out) {
+    // The export answers with the previous state, not with success.
     hal.Get<HAL_BOOL(HAL_BOOL)>("HAL_SetBacklight")(*state == "on" ? 1 : 0);
     if (!DeviceStateShared()) return kExitDeviceFailure;
     Record record;
-    out.Print(AddBrightness(record, hal, "brightness: "));
-    return kExitOk;
-  };
+    return Show(out, AddBrightness(record, hal, "brightness: "));
+  });
 }
 
-CommandRun Display(CLI::App& command) {
+CommandRun Display(CommandLine& line) {
   auto action = std::make_shared<std::string>("status");
-  command.add_option("ACTION", *action, "on, off or status (the default)");
-  return [action](const HalLibrary& hal, const Output& out) {
-    if (*action != "on" && *action != "off" && *action != "status") {
-      return Usage("display [on|off|status]");
-    }
-    if (*action == "on") Call<void()>(hal, "HAL_Video_PowerOn");
-    if (*action == "off") Call<void()>(hal, "HAL_Video_PowerOff");
-    if (*action != "status" && !DeviceStateShared()) return kExitDeviceFailure;
-    Record record;
-    out.Print(AddVideoPower(record, hal, ""));
-    return kExitOk;
-  };
-}
-
-CommandRun Usb(CLI::App& command) {
-  auto word = std::make_shared<std::string>();
-  auto number = std::make_shared<std::optional<std::string>>();
-  command.add_option("mode", *word, "mode: set and enable a function mode first");
-  command.add_option("N", *number, "the function mode, 0..255");
-  return [word, number](const HalLibrary& hal, const Output& out) {
-    if (*word == "mode" && *number) {
-      long long mode = 0;
-      if (!ParseInt(**number, mode) || mode < 0 || mode > 255) {
-        std::cerr << "halctl: the USB mode is a number 0..255\n";
-        return kExitUsage;
-      }
-      if (hal.Get<int32_t(uint8_t)>("HAL_SetUSBMode")(static_cast<uint8_t>(mode)) == 0) {
-        std::cerr << "halctl: the device did not enable the USB function\n";
-        return kExitDeviceFailure;
-      }
+  line.OneOf(line.app().add_option("ACTION", *action, "switch the display, or read it (status)"),
+             {"on", "off", "status"});
+  return OnDevice([action](const HalLibrary& hal, const Output& out) {
+    if (*action != "status") {
+      Call<void()>(hal, *action == "on" ? "HAL_Video_PowerOn" : "HAL_Video_PowerOff");
       if (!DeviceStateShared()) return kExitDeviceFailure;
-    } else if (!word->empty()) {
-      return Usage("usb [mode N]");
     }
     Record record;
-    out.Print(AddUsb(record, hal, ""));
-    return kExitOk;
-  };
+    return Show(out, AddVideoPower(record, hal, ""));
+  });
 }
 
-CommandRun Suspend(CLI::App&) {
-  return [](const HalLibrary& hal, const Output& out) {
-    if (Call<HAL_BOOL()>(hal, "HAL_PowerShutdown") == 0) {
-      std::cerr << "halctl: the system refused to suspend\n";
+CommandRun Usb(CommandLine& line) {
+  auto word = std::make_shared<std::string>();
+  auto mode = std::make_shared<std::optional<int32_t>>();
+  CLI::Option* modeWord = line.OneOf(
+      line.app().add_option("mode", *word, "set and enable the function mode N first"), {"mode"});
+  CLI::Option* number =
+      line.app().add_option("N", *mode, "the function mode")->check(CLI::Range(0, 255));
+  modeWord->needs(number);
+  // The word is kept alive with the run, as CLI11 stores into it.
+  return OnDevice([word, mode](const HalLibrary& hal, const Output& out) {
+    if (*mode && !Changed(hal.Get<int32_t(uint8_t)>("HAL_SetUSBMode")(static_cast<uint8_t>(**mode)) != 0,
+                          "the device did not enable the USB function")) {
       return kExitDeviceFailure;
     }
-    if (!DeviceStateShared()) return kExitDeviceFailure;
-    out.Print(Record().Add("suspended", true, "suspended and resumed"));
-    return kExitOk;
-  };
-}
-
-CommandRun Memory(CLI::App&) {
-  return [](const HalLibrary& hal, const Output& out) {
     Record record;
-    out.Print(AddFreeMemory(record, hal, ""));
-    return kExitOk;
-  };
+    return Show(out, AddUsb(record, hal, ""));
+  });
 }
 
-CommandRun SdCid(CLI::App&) {
-  return [](const HalLibrary& hal, const Output& out) {
+CommandRun Suspend(CommandLine&) {
+  return OnDevice([](const HalLibrary& hal, const Output& out) {
+    if (!Changed(Call<HAL_BOOL()>(hal, "HAL_PowerShutdown") != 0,
+                 "the system refused to suspend")) {
+      return kExitDeviceFailure;
+    }
+    return Show(out, Record().Add("suspended", true, "suspended and resumed"));
+  });
+}
+
+CommandRun Memory(CommandLine&) {
+  return OnDevice([](const HalLibrary& hal, const Output& out) {
+    Record record;
+    return Show(out, AddFreeMemory(record, hal, ""));
+  });
+}
+
+CommandRun SdCid(CommandLine&) {
+  return OnDevice([](const HalLibrary& hal, const Output& out) {
     char cid[33];
     if (hal.Get<HAL_BOOL(char*)>("HAL_GetSDCID")(cid) == 0) {
-      std::cerr << "halctl: no SD card CID (no card, or it cannot be read)\n";
-      return kExitDeviceFailure;
+      return Failed("no SD card CID (no card, or it cannot be read)");
     }
-    out.Print(Record().Add("sd_cid", cid, cid));
-    return kExitOk;
-  };
+    return Show(out, Record().Add("sd_cid", cid, cid));
+  });
 }
 
 }  // namespace

@@ -51,15 +51,14 @@ int Set(const std::vector<std::string>& settings, const Output& out) {
     if (equals == std::string_view::npos) return Usage(kUsage);
     std::string_view key = sim::Trim(argument.substr(0, equals));
     if (key == sim::kStateFileKey) {
-      std::cerr << "halctl: the state file is named by the device profile only\n";
-      return kExitUsage;
+      return Failed("the state file is named by the device profile only", kExitUsage);
     }
     changes.emplace_back(key, sim::Trim(argument.substr(equals + 1)));
   }
   if (sim::Snapshot().stateFile.empty()) {
-    std::cerr << "halctl: the device profile names no state file (state = PATH), so no other "
-                 "process shares the device; nothing changed\n";
-    return kExitDeviceFailure;
+    return Failed(
+        "the device profile names no state file (state = PATH), so no other process shares the "
+        "device; nothing changed");
   }
   std::vector<std::string> problems;
   sim::DeviceState changed;
@@ -71,7 +70,7 @@ int Set(const std::vector<std::string>& settings, const Output& out) {
     }
     if (problems.empty()) state = changed;
   });
-  for (const std::string& problem : problems) std::cerr << "halctl: " << problem << '\n';
+  for (const std::string& problem : problems) Failed(problem, kExitUsage);
   if (!problems.empty()) return kExitUsage;
   if (!DeviceStateShared()) return kExitDeviceFailure;
   std::vector<sim::Setting> shown;
@@ -89,16 +88,26 @@ int Set(const std::vector<std::string>& settings, const Output& out) {
   return kExitOk;
 }
 
-CommandRun Device(CLI::App& command) {
+// The keys a setting may name, each completed up to its '='.
+std::vector<std::string> SettingPrompts() {
+  std::vector<std::string> prompts;
+  for (const sim::Setting& setting : sim::Settings(sim::DeviceState())) {
+    if (setting.key != sim::kStateFileKey) prompts.push_back(std::string(setting.key) + "=");
+  }
+  return prompts;
+}
+
+CommandRun Device(CommandLine& line) {
   auto action = std::make_shared<std::string>();
   auto settings = std::make_shared<std::vector<std::string>>();
-  command.add_option("set", *action, "set: change the settings that follow");
-  command.add_option("KEY=VALUE", *settings, "a setting, as in the device profile");
-  return [action, settings](const HalLibrary&, const Output& out) {
+  line.OneOf(line.app().add_option("set", *action, "change the settings that follow"), {"set"});
+  line.Completes(line.app().add_option("KEY=VALUE", *settings, "a setting, as in the device profile"),
+                 SettingPrompts());
+  return OnDevice([action, settings](const HalLibrary&, const Output& out) {
     if (action->empty()) return Show(out);
-    if (*action == "set" && !settings->empty()) return Set(*settings, out);
+    if (!settings->empty()) return Set(*settings, out);
     return Usage(kUsage);
-  };
+  });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ce/last_error.h"
@@ -25,31 +26,40 @@ constexpr std::string_view kUsage =
 
 struct GpsOptions {
   std::string portName;
-  int32_t port = 0;  // COM1
-  std::string device = "COM1";
   long long baud = 9600;
   long long seconds = 10;
   long long rate = 0;
   std::string replay;
 };
 
-// "COM3", "COM3:" or "3" -> port 2 (COM1 is port 0); a device path is mapped to a COM number of
-// halctl's own.
-bool ParsePort(std::string_view text, int32_t& port) {
-  if (text.starts_with("/")) {
-    std::string path(text);
-    sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = path; });
-    port = static_cast<int32_t>(kToolComNumber) - 1;
-    return true;
-  }
+// "COM3", "COM3:" or "3" -> 3.
+std::optional<long long> ComNumber(std::string_view text) {
   if (text.size() > 3 && (text.substr(0, 3) == "COM" || text.substr(0, 3) == "com")) {
     text.remove_prefix(3);
   }
   if (!text.empty() && text.back() == ':') text.remove_suffix(1);
-  long long number = 0;
-  if (!ParseInt(text, number) || number < 1 || number > 999999) return false;
-  port = static_cast<int32_t>(number - 1);
-  return true;
+  std::optional<long long> number = ParseInt(text);
+  if (!number || *number < 1 || *number > 999999) return std::nullopt;
+  return number;
+}
+
+bool IsDevicePath(std::string_view text) { return text.starts_with("/"); }
+
+std::string CheckPort(std::string& text) {
+  if (IsDevicePath(text) || ComNumber(text)) return {};
+  return "not a port: " + Abbreviated(text) + " (COM1, COM3:, 3 or a device path)";
+}
+
+// The channel's port number (COM1 is port 0) and how a message names it; a device path is mapped
+// to a COM number of halctl's own.
+std::pair<int32_t, std::string> OpenedPort(const std::string& name) {
+  if (name.empty()) return {0, "COM1"};
+  if (IsDevicePath(name)) {
+    sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = name; });
+    return {static_cast<int32_t>(kToolComNumber) - 1, name};
+  }
+  long long number = *ComNumber(name);
+  return {static_cast<int32_t>(number - 1), "COM" + std::to_string(number)};
 }
 
 // Prints each item as it completes and keeps the running count.
@@ -96,12 +106,15 @@ class Printer {
   bool printing_ = true;
 };
 
+// The count goes out whether or not the reading failed; the failure after it.
+int Finished(Printer& printer, const Result<bool>& read) {
+  printer.Finish();
+  return read ? kExitOk : Failed("gps: " + read.error());
+}
+
 int Replay(const GpsOptions& options, const Output& out) {
   Result<CommandInput> capture = CommandInput::Open(options.replay);
-  if (!capture) {
-    std::cerr << "halctl: " << capture.error() << '\n';
-    return kExitDeviceFailure;
-  }
+  if (!capture) return Failed(capture.error());
   CaptureBodyFilter body;
   ReplaySource source = [&](char* buffer, size_t size) -> Result<size_t> {
     for (;;) {
@@ -114,54 +127,43 @@ int Replay(const GpsOptions& options, const Output& out) {
     }
   };
   Printer printer(out);
-  std::string error;
-  bool ok = ReplayThroughPty(source, static_cast<uint32_t>(options.rate),
-                             [&](std::string_view bytes) { return printer.Bytes(bytes); }, error);
-  printer.Finish();
-  if (!ok) std::cerr << "halctl: gps: " << error << '\n';
-  return ok ? kExitOk : kExitDeviceFailure;
+  Result<bool> played = ReplayThroughPty(source, static_cast<uint32_t>(options.rate),
+                                         [&](std::string_view bytes) { return printer.Bytes(bytes); });
+  return Finished(printer, played);
 }
 
 int Listen(const GpsOptions& options, const Output& out) {
+  auto [port, portName] = OpenedPort(options.portName);
   TRscombase channel;
-  if (!channel.Open(options.port, static_cast<uint32_t>(options.baud), false)) {
-    std::cerr << "halctl: gps: cannot open " << options.device << " at " << options.baud
-              << " baud (lasterror= " << ce::GetLastError() << ")\n";
-    return kExitDeviceFailure;
+  if (!channel.Open(port, static_cast<uint32_t>(options.baud), false)) {
+    return Failed("gps: cannot open " + portName + " at " + std::to_string(options.baud) +
+                  " baud (lasterror= " + std::to_string(ce::GetLastError()) + ")");
   }
   Printer printer(out);
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
-  std::string error;
-  bool ok = ReadChannel(
+  Result<bool> read = ReadChannel(
       channel, [&](bool) { return std::chrono::steady_clock::now() < end; },
-      [&](std::string_view bytes) { return printer.Bytes(bytes); }, error);
-  printer.Finish();
-  if (!ok) std::cerr << "halctl: gps: " << error << '\n';
-  return ok ? kExitOk : kExitDeviceFailure;
+      [&](std::string_view bytes) { return printer.Bytes(bytes); });
+  return Finished(printer, read);
 }
 
-CommandRun Gps(CLI::App& command) {
+CommandRun Gps(CommandLine& line) {
   auto options = std::make_shared<GpsOptions>();
-  command.add_option("PORT", options->portName,
-                     "COM1 (the default), COM3: or 3, or a device path such as /dev/ttyUSB0");
-  command.add_option("--baud", options->baud, "line speed (9600)")->check(CLI::Range(50, 4000000));
-  command.add_option("--seconds", options->seconds, "how long to listen (10)")
+  CLI::App& app = line.app();
+  CLI::Option* port =
+      app.add_option("PORT", options->portName,
+                     "COM1 (the default), COM3: or 3, or a device path such as /dev/ttyUSB0")
+          ->check(SelfExplainedCheck(CheckPort));
+  app.add_option("--baud", options->baud, "line speed (9600)")->check(CLI::Range(50, 4000000));
+  app.add_option("--seconds", options->seconds, "how long to listen (10)")
       ->check(CLI::Range(1, 86400));
-  command.add_option("--replay", options->replay, "a capture to play instead of a port");
-  command.add_option("--rate", options->rate, "the replay's bytes a second (as fast as it goes)")
+  app.add_option("--replay", options->replay, "a capture to play instead of a port")
+      ->excludes(port);
+  app.add_option("--rate", options->rate, "the replay's bytes a second (as fast as it goes)")
       ->check(CLI::Range(1, 100000000));
-  return [options](const HalLibrary&, const Output& out) {
-    if (!options->portName.empty() &&
-        (!options->replay.empty() || !ParsePort(options->portName, options->port))) {
-      return Usage(kUsage);
-    }
-    if (!options->portName.empty()) {
-      options->device = options->portName.starts_with("/")
-                            ? options->portName
-                            : "COM" + std::to_string(options->port + 1);
-    }
+  return OnDevice([options](const HalLibrary&, const Output& out) {
     return options->replay.empty() ? Listen(*options, out) : Replay(*options, out);
-  };
+  });
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // The identity commands: the device's identity code and its decoding with the library key, MD5
 // digests in the format md5sum writes and checks, and the base-32 group codec on its own.
 #include <algorithm>
-#include <cctype>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,14 +50,18 @@ Result<bool> ForEachLine(const CommandInput& input,
   return read;
 }
 
+// Loads the library key the identity codes are made under into `key` (which cannot be copied).
+Result<bool> LoadLibraryKey(MachineKey& key) {
+  std::string error;
+  if (!LoadMachineKey(key, error)) return Failure{error};
+  return true;
+}
+
 // Each code's identifier on its own line, or "invalid" (and why on standard error).
 int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
   MachineKey key;
-  std::string error;
-  if (!LoadMachineKey(key, error)) {
-    std::cerr << "halctl: " << error << '\n';
-    return kExitDeviceFailure;
-  }
+  Result<bool> loaded = LoadLibraryKey(key);
+  if (!loaded) return Failed(loaded.error());
   bool allValid = true;
   auto decodeOne = [&](std::string_view code, bool cut) {
     MachineIdDecoding decoded;
@@ -75,7 +77,7 @@ int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
     }
     allValid = false;
     bool printed = out.Print(record.Add("error", decoded.error, "invalid"));
-    std::cerr << "halctl: invalid code " << Abbreviated(code) << ": " << decoded.error << '\n';
+    Failed("invalid code " + Abbreviated(code) + ": " + decoded.error);
     return printed;
   };
   if (!codes.empty()) {
@@ -90,38 +92,34 @@ int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
                                  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
                                  return line.empty() || decodeOne(line, cut);
                                });
-  if (!read) {
-    std::cerr << "halctl: " << read.error() << '\n';
-    return kExitDeviceFailure;
-  }
+  if (!read) return Failed(read.error());
   return allValid ? kExitOk : kExitDeviceFailure;
 }
 
 int MachineId(const HalLibrary& hal, const Output& out) {
   char code[kMachineIdBufferSize];
   if (hal.Get<HAL_BOOL(char*)>("HAL_GetMachineID")(code) == 0) {
+    // The export says no more than that it failed; a key that cannot be loaded is one reason.
     MachineKey key;
-    std::string error;
-    if (!LoadMachineKey(key, error)) {
-      std::cerr << "halctl: " << error << '\n';
-    } else {
-      std::cerr << "halctl: the device gave no hardware identifier to make a code from\n";
-    }
-    return kExitDeviceFailure;
+    Result<bool> loaded = LoadLibraryKey(key);
+    return Failed(loaded ? "the device gave no hardware identifier to make a code from"
+                         : loaded.error());
   }
   out.Print(Record().Add("machine_id", code, code));
   return kExitOk;
 }
 
-CommandRun Id(CLI::App& command) {
+CommandRun Id(CommandLine& line) {
   auto action = std::make_shared<std::string>();
   auto codes = std::make_shared<std::vector<std::string>>();
-  command.add_option("decode", *action, "decode: the identifiers of the codes that follow");
-  command.add_option("CODE", *codes, "identity codes; without any, one a line from standard input");
-  return [action, codes](const HalLibrary& hal, const Output& out) {
-    if (*action == "decode") return DecodeCodes(*codes, out);
-    if (!action->empty()) return Usage("id [decode [CODE...]]");
-    return MachineId(hal, out);
+  line.OneOf(line.app().add_option("decode", *action, "the identifiers of the codes that follow"),
+             {"decode"});
+  line.app().add_option("CODE", *codes,
+                        "identity codes; without any, one a line from standard input");
+  // Decoding needs only the library key, not the device.
+  return [action, codes](HalAccess& hal, const Output& out) {
+    if (!action->empty()) return DecodeCodes(*codes, out);
+    return RunOnDevice(hal, out, MachineId);
   };
 }
 
@@ -156,9 +154,7 @@ Result<std::string> Md5Of(const std::string& name) {
   uint8_t digest[kMd5DigestSize];
   Md5Final(digest, context);
   if (!read) return Failure{read.error()};
-  std::string hex = HexText(digest, kMd5DigestSize);
-  for (char& c : hex) c = static_cast<char>(std::tolower(c));
-  return hex;
+  return HexText(digest, kMd5DigestSize, true);
 }
 
 // As md5sum: an input that cannot be read is reported and the others are still digested.
@@ -168,8 +164,7 @@ int Md5Files(std::vector<std::string> names, const Output& out) {
   for (const std::string& name : names) {
     Result<std::string> hex = Md5Of(name);
     if (!hex) {
-      std::cerr << "halctl: " << hex.error() << '\n';
-      result = kExitDeviceFailure;
+      result = Failed(hex.error());
     } else if (!out.Print(Record().Field("file", name).Add("md5", *hex, DigestLine(*hex, name)))) {
       break;
     }
@@ -177,21 +172,16 @@ int Md5Files(std::vector<std::string> names, const Output& out) {
   return result;
 }
 
-CommandRun Md5(CLI::App& command) {
+CommandRun Md5(CommandLine& line) {
   auto files = std::make_shared<std::vector<std::string>>();
-  command.add_option("FILE", *files, "files to digest; - or none for standard input");
-  return [files](const HalLibrary&, const Output& out) { return Md5Files(*files, out); };
+  line.app().add_option("FILE", *files, "files to digest; - or none for standard input");
+  return Offline([files](const Output& out) { return Md5Files(*files, out); });
 }
-
-constexpr std::string_view kBase32Usage = "base32 encode HEX | base32 decode CODE";
 
 int Base32Run(std::string_view action, std::string_view operand, const Output& out) {
   if (action == "encode") {
     auto bytes = ce::ParseHexBytes(operand);
-    if (!bytes) {
-      std::cerr << "halctl: not hexadecimal bytes: " << Abbreviated(operand) << '\n';
-      return kExitDeviceFailure;
-    }
+    if (!bytes) return Failed("not hexadecimal bytes: " + Abbreviated(operand));
     DString code;
     BytesToCode(bytes->data(), code, static_cast<int32_t>(bytes->size()));
     out.Print(Record()
@@ -199,34 +189,29 @@ int Base32Run(std::string_view action, std::string_view operand, const Output& o
                   .Add("code", code.Text(), code.Text()));
     return kExitOk;
   }
-  if (action == "decode") {
-    std::string code = WithoutCodeSeparators(operand);
-    DString hex;
-    if (!DecodeGroups(DString(code.c_str()), hex)) {
-      constexpr std::string_view kError = "not whole groups of code characters";
-      out.Print(Record().Field("code", operand).Field("ok", false).Add("error", kError, "invalid"));
-      std::cerr << "halctl: invalid code " << Abbreviated(operand) << ": " << kError << '\n';
-      return kExitDeviceFailure;
-    }
-    DString bytes;
-    int32_t count = CodeToBytes(code.c_str(), bytes);
-    std::string hexText =
-        HexText(bytes.Text(), static_cast<size_t>(count));
-    out.Print(Record().Field("code", operand).Field("ok", true).Add("hex", hexText, hexText));
-    return kExitOk;
+  std::string code = WithoutCodeSeparators(operand);
+  DString hex;
+  if (!DecodeGroups(DString(code.c_str()), hex)) {
+    constexpr std::string_view kError = "not whole groups of code characters";
+    out.Print(Record().Field("code", operand).Field("ok", false).Add("error", kError, "invalid"));
+    return Failed("invalid code " + Abbreviated(operand) + ": " + std::string(kError));
   }
-  return Usage(kBase32Usage);
+  DString bytes;
+  int32_t count = CodeToBytes(code.c_str(), bytes);
+  std::string hexText = HexText(bytes.Text(), static_cast<size_t>(count));
+  out.Print(Record().Field("code", operand).Field("ok", true).Add("hex", hexText, hexText));
+  return kExitOk;
 }
 
-CommandRun Base32(CLI::App& command) {
+CommandRun Base32(CommandLine& line) {
   auto action = std::make_shared<std::string>();
   auto operand = std::make_shared<std::string>();
-  command.add_option("ACTION", *action, "encode or decode")->required();
-  command.add_option("OPERAND", *operand, "hexadecimal bytes to encode, or a code to decode")
+  line.OneOf(line.app().add_option("ACTION", *action, "what to do with the operand")->required(),
+             {"encode", "decode"});
+  line.app()
+      .add_option("OPERAND", *operand, "hexadecimal bytes to encode, or a code to decode")
       ->required();
-  return [action, operand](const HalLibrary&, const Output& out) {
-    return Base32Run(*action, *operand, out);
-  };
+  return Offline([action, operand](const Output& out) { return Base32Run(*action, *operand, out); });
 }
 
 }  // namespace

@@ -1,41 +1,26 @@
-// halctl: drives the device through libVorelHAL.so, loaded with dlopen as an application does.
-// CLI11 parses the command line: each command declares its arguments on its own subcommand, and
-// every one gets --help (with an example) and --json. Data goes to standard output, diagnostics to
+// halctl: drives the device through libVorelHAL.so, loaded with dlopen as an application does,
+// once a device command asks for it; the offline commands need no library. CLI11 parses the
+// command line: each command declares its arguments on its own subcommand, and every one gets
+// --help (with an example) and --json. Data goes to standard output, diagnostics to
 // standard error; exit codes 0 ok, 1 the device, an input or standard output failed, 2 usage
 // error, 3 the library could not be loaded.
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
-#include "hal/vorelhal.h"
 #include "platform/device/control.h"
 #include "platform/device/profile.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
-
-bool ParseInt(std::string_view text, long long& value) {
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc() && stop == end;
-}
-
-std::string Abbreviated(std::string_view text, size_t limit) {
-  if (text.size() <= limit) return std::string(text);
-  return std::string(text.substr(0, limit)) + "...";
-}
-
-int Usage(std::string_view synopsis) {
-  std::cerr << "usage: halctl " << synopsis << '\n';
-  return kExitUsage;
-}
+#include "tools/halctl/completion.h"
 
 namespace {
 
@@ -99,7 +84,7 @@ int Finished(OutputStream& output, int result) {
 
 // CLI11's own messages quote the arguments they refuse: each long word is shortened as halctl's
 // own messages quote an input, and the whole kept to a line.
-std::string ParseProblem(std::string_view message) {
+std::string Shortened(std::string_view message) {
   constexpr size_t kLongestMessage = 200;
   std::string shortened;
   while (!message.empty()) {
@@ -111,14 +96,32 @@ std::string ParseProblem(std::string_view message) {
   return Abbreviated(shortened, kLongestMessage);
 }
 
+// What the parse refused. CLI11 names the argument before a check's message; a check of halctl's
+// own names what it refused itself, so that name is left out.
+std::string ParseProblem(CLI::App& command, const CLI::ParseError& error) {
+  std::string_view message = error.what();
+  if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr) {
+    for (CLI::Option* option : command.get_options()) {
+      std::string prefix = option->get_name() + ": ";
+      if (message.starts_with(prefix) && ExplainsItself(*option)) {
+        message.remove_prefix(prefix.size());
+        break;
+      }
+    }
+  }
+  return Shortened(message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A reader that went away is a failed write, reported like any other, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   OutputStream standardOutput(STDOUT_FILENO);
-  std::vector<Command> commands = AllCommands();
   CLI::App app("drives the device HAL through libVorelHAL.so", "halctl");
+  CommandLines lines;
+  std::vector<Command> commands = AllCommands();
+  commands.push_back(CompletionCommand(app, lines));
   app.formatter(std::make_shared<HelpFormatter>(OverviewHelp(commands)));
   // What CLI11 does not place is reported below in halctl's own words.
   app.allow_extras();
@@ -129,14 +132,19 @@ int main(int argc, char** argv) {
   app.add_option("--lib", libraryPath, "the HAL library to load");
   app.add_option("--device", devicePath, "the simulated device's profile");
   app.add_flag("--json", json, "results as JSON, one object a line");
+  CommandLine halctlLine(app);
+  lines[&app] = &halctlLine;
 
+  std::vector<std::unique_ptr<CommandLine>> commandLines;
   std::map<const CLI::App*, std::pair<const Command*, CommandRun>> runs;
   for (const Command& command : commands) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
     sub->footer(Examples(command.example));
     sub->allow_extras(false);
     sub->add_flag("--json", json, "results as JSON, one object a line");
-    runs[sub] = {&command, command.define(*sub)};
+    CommandLine& line = *commandLines.emplace_back(std::make_unique<CommandLine>(*sub));
+    lines[sub] = &line;
+    runs[sub] = {&command, command.define(line)};
   }
 
   std::string problem;
@@ -156,7 +164,8 @@ int main(int argc, char** argv) {
       standardOutput.Write(help.str());
       return Finished(standardOutput, kExitOk);
     }
-    problem = ParseProblem(error.what());
+    std::vector<CLI::App*> given = app.get_subcommands();
+    problem = ParseProblem(given.empty() ? app : *given.front(), error);
   }
   std::vector<CLI::App*> given = app.get_subcommands();
   if (!problem.empty()) {
@@ -180,26 +189,15 @@ int main(int argc, char** argv) {
   // device to drive, so it stops instead.
   if (const char* profile = std::getenv("VORELHAL_DEVICE"); profile != nullptr && *profile != 0) {
     Result<sim::ProfileResult> read = sim::ReadProfileFile(profile);
-    if (!read) {
-      std::cerr << "halctl: cannot read the device profile " << read.error() << '\n';
-      return kExitDeviceFailure;
-    }
+    if (!read) return Failed("cannot read the device profile " + read.error());
   }
 
   // The device reads its profile now, after --device had its say.
   sim::Reset();
-  HalLibrary hal;
-  std::string error;
-  if (!hal.Open(libraryPath, error)) {
-    std::cerr << "halctl: cannot load " << libraryPath << ": " << error << '\n';
-    return kExitNoLibrary;
-  }
+  HalAccess hal(libraryPath);
   try {
-    if (hal.Get<HAL_BOOL()>("HAL_INIT")() == 0) {
-      std::cerr << "halctl: warning: the device layer could not be opened\n";
-    }
     int result = run(hal, Output(json, standardOutput));
-    hal.Get<int32_t()>("HAL_CLOSE")();
+    hal.Close();
     return Finished(standardOutput, result);
   } catch (const HalLibrary::ExportMissing& missing) {
     std::cerr << "halctl: " << missing.message << '\n';

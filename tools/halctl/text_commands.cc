@@ -2,7 +2,6 @@
 // file or standard input between code pages through the library's own converters, so a
 // conversion can be checked by hand.
 #include <algorithm>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,39 +28,54 @@ constexpr std::string_view kPieceEnds("\n\0", 2);
 // The export does not bound its buffer; a registry string value of the device is far shorter.
 constexpr size_t kOsVersionBuffer = 64 * 1024;
 
-CommandRun OsVersionCommand(CLI::App&) {
-  return [](const HalLibrary& hal, const Output& out) {
+CommandRun OsVersionCommand(CommandLine&) {
+  return OnDevice([](const HalLibrary& hal, const Output& out) {
     std::optional<std::string> version = OsVersion(hal);
-    if (!version) {
-      std::cerr << "halctl: the registry holds no OS version (HKLM\\Ident\\Desc)\n";
-      return kExitDeviceFailure;
-    }
+    if (!version) return Failed("the registry holds no OS version (HKLM\\Ident\\Desc)");
     out.Print(Record().Add("os_version", *version, *version));
     return kExitOk;
-  };
+  });
 }
 
-// A code page number the converters know, or a name the registry knows ("UTF-8", "ISO-8859-1").
-std::optional<int32_t> ParseCodePage(const std::string& text) {
-  long long number = 0;
-  uint32_t codePage = ParseInt(text, number) && number > 1 && number <= 0xFFFF
-                          ? static_cast<uint32_t>(number)
-                          : CodePageFromName(DString(text.c_str()));
-  if (codePage == kNoCodePage) return std::nullopt;
-  if (codePage != kCodePageUtf8 && ce::IsValidCodePage(codePage) == ce::kFalse) return std::nullopt;
-  return static_cast<int32_t>(codePage);
+// The code page numbers the converters know, in increasing order.
+const std::vector<std::string>& CodePageNumbers() {
+  static const std::vector<std::string> numbers = [] {
+    std::vector<std::string> known;
+    // 0 reads as 1252 and is no code page of its own.
+    for (uint32_t number = 1; number <= 0xFFFF; ++number) {
+      if (number == kCodePageUtf8 || ce::IsValidCodePage(number) != ce::kFalse) {
+        known.push_back(std::to_string(number));
+      }
+    }
+    return known;
+  }();
+  return numbers;
+}
+
+// A code page number the converters know, or a name the registry knows ("UTF-8", "ISO-8859-1"),
+// written as its number.
+std::string CheckCodePage(std::string& text) {
+  std::optional<long long> number = ParseInt(text);
+  std::string written = number ? std::to_string(*number)
+                               : std::to_string(CodePageFromName(DString(text.c_str())));
+  const std::vector<std::string>& numbers = CodePageNumbers();
+  if (std::find(numbers.begin(), numbers.end(), written) == numbers.end()) {
+    return "unknown code page " + Abbreviated(text);
+  }
+  text = written;
+  return {};
 }
 
 // Strings end at a NUL, so each NUL-free piece converts on its own and the NULs pass through
 // (they are the byte 0 in every code page).
-std::optional<std::string> Convert(const std::string& input, int32_t from, int32_t to) {
+Result<std::string> Convert(const std::string& input, int32_t from, int32_t to) {
   std::string output;
   size_t start = 0;
   while (start <= input.size()) {
     size_t end = std::min(input.find('\0', start), input.size());
     DString piece(input.substr(start, end - start).c_str());
     piece.ConvertCodePage(from, to);
-    if (piece.CodePage() != to) return std::nullopt;
+    if (piece.CodePage() != to) return Failure{"the text could not be converted"};
     output.append(piece.Text(), static_cast<size_t>(piece.Length()));
     if (end < input.size()) output += '\0';
     start = end + 1;
@@ -70,8 +84,8 @@ std::optional<std::string> Convert(const std::string& input, int32_t from, int32
 }
 
 struct ConvertOptions {
-  std::string from;
-  std::string to;
+  int32_t from = 0;
+  int32_t to = 0;
   std::optional<std::string> path;
 };
 
@@ -106,10 +120,10 @@ class StreamConversion {
 
  private:
   bool ConvertPending(size_t size) {
-    std::optional<std::string> converted = Convert(pending_.substr(0, size), from_, to_);
+    Result<std::string> converted = Convert(pending_.substr(0, size), from_, to_);
     pending_.erase(0, size);
     if (!converted) {
-      problem_ = "the text could not be converted";
+      problem_ = converted.error();
       return false;
     }
     if (out_.Json()) {
@@ -136,44 +150,39 @@ class StreamConversion {
 };
 
 int RunConvert(const ConvertOptions& options, const Output& out) {
-  std::optional<int32_t> codePages[2];
-  const std::string* names[2] = {&options.from, &options.to};
-  for (int i = 0; i < 2; ++i) {
-    codePages[i] = ParseCodePage(*names[i]);
-    if (!codePages[i]) {
-      std::cerr << "halctl: unknown code page " << Abbreviated(*names[i]) << '\n';
-      return kExitUsage;
-    }
-  }
   Result<CommandInput> input = CommandInput::Open(options.path);
-  if (!input) {
-    std::cerr << "halctl: " << input.error() << '\n';
-    return kExitDeviceFailure;
-  }
-  StreamConversion conversion(*codePages[0], *codePages[1], input->name(), out);
+  if (!input) return Failed(input.error());
+  StreamConversion conversion(options.from, options.to, input->name(), out);
   bool going = true;
   Result<bool> read = input->ForEachPiece([&](std::string_view piece) {
     going = conversion.Add(piece);
     return going;
   });
-  if (!read) {
-    std::cerr << "halctl: " << read.error() << '\n';
-    return kExitDeviceFailure;
-  }
+  if (!read) return Failed(read.error());
   if (going) conversion.Finish();
-  if (!conversion.problem().empty()) {
-    std::cerr << "halctl: " << conversion.problem() << '\n';
-    return kExitDeviceFailure;
-  }
+  if (!conversion.problem().empty()) return Failed(conversion.problem());
   return kExitOk;
 }
 
-CommandRun ConvertCommand(CLI::App& command) {
+CommandRun ConvertCommand(CommandLine& line) {
   auto options = std::make_shared<ConvertOptions>();
-  command.add_option("--from", options->from, "the input's code page")->required();
-  command.add_option("--to", options->to, "the output's code page")->required();
-  command.add_option("FILE", options->path, "the input; standard input without it");
-  return [options](const HalLibrary&, const Output& out) { return RunConvert(*options, out); };
+  struct CodePageOption {
+    const char* name;
+    int32_t* codePage;
+    const char* help;
+  };
+  for (const CodePageOption& option : {CodePageOption{"--from", &options->from, "the input's"},
+                                       CodePageOption{"--to", &options->to, "the output's"}}) {
+    std::string help = std::string(option.help) +
+                       " code page: a number, or a name the registry knows such as UTF-8";
+    line.Completes(line.app()
+                       .add_option(option.name, *option.codePage, help)
+                       ->required()
+                       ->transform(SelfExplainedCheck(CheckCodePage)),
+                   CodePageNumbers());
+  }
+  line.app().add_option("FILE", options->path, "the input; standard input without it");
+  return Offline([options](const Output& out) { return RunConvert(*options, out); });
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// The words of each argument beside its CLI11 option; see command_line.h.
+#include "tools/halctl/command_line.h"
+
+namespace {
+
+constexpr const char* kSelfExplained = "self-explained";
+
+}  // namespace
+
+CLI::Option* CommandLine::OneOf(CLI::Option* option, std::vector<std::string> words) {
+  option->check(CLI::IsMember(words));
+  return Completes(option, std::move(words));
+}
+
+CLI::Option* CommandLine::Completes(CLI::Option* option, std::vector<std::string> words) {
+  words_[option] = std::move(words);
+  return option;
+}
+
+std::vector<std::string> CommandLine::Words(const CLI::Option* option) const {
+  auto found = words_.find(option);
+  return found == words_.end() ? std::vector<std::string>() : found->second;
+}
+
+CLI::Validator SelfExplainedCheck(std::function<std::string(std::string& value)> problem) {
+  return CLI::Validator([problem](std::string& value) { return problem(value); }, "",
+                        kSelfExplained);
+}
+
+bool ExplainsItself(CLI::Option& option) {
+  try {
+    option.get_validator(kSelfExplained);
+    return true;
+  } catch (const CLI::OptionNotFound&) {
+    return false;
+  }
+}
