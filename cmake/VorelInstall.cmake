@@ -1,6 +1,6 @@
 # Installs the library as a system library: libVorelHAL.so with its SONAME, the two stand-ins it
-# needs at run time, the public headers, halctl and its manual page, a CMake package
-# (find_package(VorelHAL) -> VorelHAL::VorelHAL) and a pkg-config file (vorelhal). Every installed
+# needs at run time, the public headers, halctl with its manual page and bash completion, a CMake
+# package (find_package(VorelHAL) -> VorelHAL::VorelHAL) and a pkg-config file (vorelhal). Every installed
 # binary finds its siblings through a RUNPATH relative to itself, so the prefix can move.
 include_guard()
 include(GNUInstallDirs)
@@ -29,6 +29,15 @@ install(TARGETS VorelHAL nav61csapi vorelce EXPORT VorelHALTargets
 install(TARGETS halctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES hal/vorelhal.h hal/nav61csapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorelhal)
 install(FILES tools/halctl/halctl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The bash completion, written by halctl itself from its command table (an offline command, so no
+# library is loaded for it).
+set(halctlCompletion ${PROJECT_BINARY_DIR}/halctl.bash-completion)
+add_custom_command(OUTPUT ${halctlCompletion}
+  COMMAND halctl completion bash > ${halctlCompletion}
+  DEPENDS halctl VERBATIM)
+add_custom_target(halctl_completion ALL DEPENDS ${halctlCompletion})
+install(FILES ${halctlCompletion} RENAME halctl
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(packageDir ${CMAKE_INSTALL_LIBDIR}/cmake/VorelHAL)
 install(EXPORT VorelHALTargets NAMESPACE VorelHAL:: DESTINATION ${packageDir})
