@@ -1,6 +1,5 @@
-// halctl cipher end to end: a text enciphered and deciphered through two processes, the
-// ciphertext deciphered by libgcrypt, the key read from the first line of its file only, and the
-// exit codes of refusals.
+// halctl cipher's TwoFish ciphertext deciphered by libgcrypt, the key read from the first line of
+// its file only; the rest of the cipher command end to end is a table of tools/halctl/e2e.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,14 +28,6 @@ class HalctlCipher : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(HalctlCipher, EncipheredTextComesBackThroughAnotherProcess) {
-  std::string key = WriteFile("k", "correct horse\n");
-  ShellRun run = Shell("echo hello | halctl cipher TwoFish encrypt --key-file '" + key +
-                       "' | halctl cipher TwoFish decrypt --key-file '" + key + "'");
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "hello\n");
-}
-
 TEST_F(HalctlCipher, TheCiphertextDeciphersWithLibgcrypt) {
   std::string key = WriteFile("k", "correct horse\nnot part of the key\n");
   ShellRun run = Shell("echo hello | halctl cipher TwoFish encrypt --key-file '" + key + "'");
@@ -51,56 +42,6 @@ TEST_F(HalctlCipher, TheCiphertextDeciphersWithLibgcrypt) {
   Bytes expected = {'h', 'e', 'l', 'l', 'o'};
   expected.resize(16, 0);
   EXPECT_EQ(plain, expected);
-}
-
-TEST_F(HalctlCipher, OnlyTheKeyFilesFirstLineIsTheKey) {
-  std::string withMore = WriteFile("k1", "key\r\nsecond line\n");
-  std::string alone = WriteFile("k2", "key");
-  ShellRun run = Shell("echo text | halctl cipher TwoFish encrypt --key-file '" + withMore +
-                       "' | halctl cipher TwoFish decrypt --key-file '" + alone + "'");
-  EXPECT_EQ(run.output, "text\n");
-}
-
-TEST_F(HalctlCipher, ScramblersAndTheDigest) {
-  for (const char* name : {"ZNT7", "crypt23", "NSM"}) {
-    SCOPED_TRACE(name);
-    std::string n = name;
-    ShellRun run = Shell("printf 'scrambled text\\r\\n' | halctl cipher " + n +
-                         " encrypt | halctl cipher " + n + " decrypt");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "scrambled text\r\n");  // a final CR is text
-  }
-  ShellRun digest = Shell("printf abc | halctl cipher MD5 digest");
-  EXPECT_EQ(digest.exitCode, 0);
-  EXPECT_EQ(digest.output, "900150983CD24FB0D6963F7D28E17F72\n");
-}
-
-TEST_F(HalctlCipher, RefusalsAndTheirExitCodes) {
-  std::string key = WriteFile("k", "key\n");
-  std::string emptyKey = WriteFile("empty", "\n");
-  struct Case {
-    std::string line;
-    int exitCode;
-  };
-  const Case cases[] = {
-      {"echo 0011 | halctl cipher TwoFish decrypt --key-file '" + key + "'", 1},
-      {"echo ABC | halctl cipher ZNT7 decrypt", 1},
-      {"echo text | halctl cipher TwoFish encrypt", 1},
-      {"echo text | halctl cipher TwoFish encrypt --key-file '" + emptyKey + "'", 1},
-      {"echo text | halctl cipher TwoFish digest", 1},
-      {"echo text | halctl cipher md5 digest", 2},
-      {"echo text | halctl cipher TwoFish scramble", 2},
-      {"echo text | halctl cipher TwoFish encrypt --key key", 2},
-      {"echo text | halctl cipher TwoFish encrypt --key-file '" + dir_.File("missing") + "'", 1},
-      {"printf 'a\\0b' | halctl cipher NSM encrypt", 1},
-      {"halctl cipher TwoFish", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    ShellRun run = Shell(c.line + " 2>/dev/null");
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.output, "");
-  }
 }
 
 }  // namespace

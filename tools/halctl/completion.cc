@@ -88,7 +88,7 @@ std::string BashCompletion(const CLI::App& app, const CommandLines& lines) {
             "  COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
             "  # A device key is completed up to its '=', where its value follows.\n"
             "  if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then\n"
-            "    compopt -o nospace 2> /dev/null\n"
+            "    compopt -o nospace 2> /dev/null || :\n"
             "  fi\n"
             "}\n"
             "complete -o default -F _halctl halctl\n";

@@ -1,37 +1,7 @@
-#!/usr/bin/env bash
 # halctl's readers given inputs that are not what they seem (a directory, a FIFO, a device node, a
 # symlink, a huge file, a missing one), standard output that cannot be written, and the exit code
-# and message of each failure: one row a case, each run by bash in a scratch folder with halctl on
-# the PATH. Usage: inputs_and_outputs_test.sh PATH-TO-HALCTL
-set -uo pipefail
-halctl=$(realpath "$1")
-captures=$(realpath "$(dirname "$0")/../../testdata/gps")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export PATH="$(dirname "$halctl"):$PATH"
-failed=0
-cases=0
-
-# holds FILE TEXT: FILE holds TEXT, or TEXT is empty.
-holds() { [[ -z $2 ]] || grep -qF -- "$2" "$1"; }
-
-# row CODE MESSAGE OUTPUT COMMAND: COMMAND exits with CODE, its standard error holds MESSAGE and
-# its standard output OUTPUT (each unchecked when empty). No message quotes a long input whole.
-row() {
-  local code=$1 message=$2 output=$3 command=$4 status
-  cases=$((cases + 1))
-  timeout 60 bash -o pipefail -c "$command" > out 2> err < /dev/null
-  status=$?
-  if [[ $status -ne $code ]] || ! holds err "$message" || ! holds out "$output" ||
-     [[ $(wc -c < err) -gt 500 ]]; then
-    echo "FAILED: ${command:0:200} -> $status (wanted $code)"
-    echo "  stderr: $(head -c 600 err)"
-    echo "  stdout: $(head -c 300 out)"
-    failed=$((failed + 1))
-  fi
-}
-
+# and message of each failure. No message quotes a long input whole.
+STDERR_LIMIT=500
 mkdir dir
 mkfifo fifo
 printf 'abc' > abc
@@ -45,7 +15,7 @@ yes abcdefg | head -c $((16 * 1024 * 1024 + 8)) > many-lines
 truncate -s 64M huge
 huge_md5=$(md5sum < huge | cut -d' ' -f1)
 printf 'kernel.uuid = 00112233445566778899AABBCCDDEEFF\n' > device
-code=$("$halctl" --device device id)
+code=$(halctl --device device id)
 for _ in $(seq 20000); do echo "$code"; done > codes
 { head -c $((1024 * 1024)) /dev/zero | tr '\0' A; printf '\n%s\n' "$code"; } > long-code
 abc_md5=900150983cd24fb0d6963f7d28e17f72
@@ -142,6 +112,3 @@ row 1 "halctl: standard output: Broken pipe" "" \
   "halctl --device device id decode < codes | head -c 1 > /dev/null"
 row 1 "halctl: standard output: Broken pipe" "" \
   "halctl md5 \$(for i in \$(seq 5000); do echo abc; done) | head -c 1 > /dev/null"
-
-echo "$cases cases, $failed failed"
-[[ $failed -eq 0 ]]

@@ -1,17 +1,6 @@
-#!/usr/bin/env bash
 # halctl's --json and per-command --help for every command: each JSON line parses (with jq), holds
 # the fields it should, and shares its field names and values with info's; a failure prints no
 # JSON; every command listed by --help has its own help with an example and --json.
-# Usage: json_and_help_test.sh PATH-TO-HALCTL
-set -uo pipefail
-halctl=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-captures=$(realpath "$(dirname "$0")/../../testdata/gps")
-cd "$work"
-failed=0
-fail() { echo "FAILED: $*"; failed=$((failed + 1)); }
-
 cat > device <<'PROFILE'
 backlight.level = 2
 usb.status = 3
@@ -24,10 +13,16 @@ PROFILE
 printf 'sd.cid = none\nregistry.ident.desc = none\n' > nocard
 printf 'abc' > abc
 printf 'key\n' > key
-run() { "$halctl" --device device "$@"; }
-code=$(run id)
+code=$(halctl --device device id)
 
-# command line # standard input # a jq filter every output line must satisfy # lines wanted
+# json_row PROFILE CASE: a case "command line#standard input#a jq filter every output line must
+# satisfy#lines wanted" as a row.
+json_row() {
+  local profile=$1 args input filter lines
+  IFS='#' read -r args input filter lines <<< "$2"
+  row 0 "" "" "lines_satisfy $lines $(printf %q "$filter") < <(printf %s $(printf %q "$input") |
+                halctl --device $profile $args --json 2> /dev/null)"
+}
 cases=(
   "info##.brightness == 23 and .video_power == true and .usb_status == 3 and .usb_cable_pc == true and .usb_function_mode == false and .free_memory_kib == 1023 and .sd_cid == \"035344414747434580DD1C1144011355\" and .os_version == \"Windows CE 4.20\" and (.version | type) == \"string\"#1"
   "brightness 100##. == {\"brightness\": 100}#1"
@@ -50,58 +45,31 @@ cases=(
   "cipher NSM encrypt --key-file key#abc#.cipher == \"NSM\" and .operation == \"encrypt\" and (.text | length) > 0#1"
   "convert --from UTF-8 --to 1252#café#. == {\"from_code_page\": 65001, \"to_code_page\": 1252, \"hex\": \"636166E9\"}#1"
 )
-# check_json PROFILE ROW
-check_json() {
-  local profile=$1 args input filter lines out
-  IFS='#' read -r args input filter lines <<< "$2"
-  # shellcheck disable=SC2086
-  out=$(printf '%s' "$input" | "$halctl" --device "$profile" $args --json 2>/dev/null)
-  if [[ $(printf '%s\n' "$out" | grep -c .) -ne $lines ]]; then
-    fail "$args: wanted $lines lines of JSON: $out"
-  elif ! printf '%s\n' "$out" | jq -e "$filter" > /dev/null 2>&1 ||
-       [[ $(printf '%s\n' "$out" | jq -e "$filter" | grep -vcx true) -ne 0 ]]; then
-    fail "$args: $out does not satisfy $filter"
-  fi
-}
-for row in "${cases[@]}"; do check_json device "$row"; done
+for case in "${cases[@]}"; do json_row device "$case"; done
 # A stream: one object a line, each sentence or frame of the capture.
 printf 'usb.status = 3\n' > plain
-check_json plain "gps --replay $captures/com-1289.log##(.kind == \"nmea\" and (.ok | type) == \"boolean\" and (.text | startswith(\"\$\"))) or .kind == \"ubx\"#98"
+json_row plain "gps --replay $captures/com-1289.log##(.kind == \"nmea\" and (.ok | type) == \"boolean\" and (.text | startswith(\"\$\"))) or .kind == \"ubx\"#98"
 
 # A reading has one name and one value in every command that shows it.
-run brightness 40 > /dev/null
-info=$(run info --json)
+halctl --device device brightness 40 > /dev/null
 for command in brightness display usb memory sd-cid os-version; do
-  out=$(run $command --json)
-  if ! jq -en --argjson info "$info" --argjson one "$out" \
-       '$one | to_entries | all(.value == $info[.key])' > /dev/null; then
-    fail "$command --json: $out disagrees with info: $info"
-  fi
+  row 0 "" "" "jq -en --argjson info \"\$(halctl --device device info --json)\" \\
+                 --argjson one \"\$(halctl --device device $command --json)\" \\
+                 '\$one | to_entries | all(.value == \$info[.key])'"
 done
 # The option is global too, and a failure leaves standard output empty whatever the form.
-[[ $("$halctl" --json --device device memory) == '{"free_memory_kib":1023}' ]] ||
-  fail "--json before the command"
+exact 0 '{"free_memory_kib":1023}' "halctl --json --device device memory"
 for args in "--device nocard sd-cid" "--device nocard os-version" "brightness 101" "base32 encode xyz"; do
-  # shellcheck disable=SC2086
-  out=$("$halctl" $args --json 2>/dev/null)
-  [[ $? -ne 0 && -z $out ]] || fail "$args --json failed with output: $out"
+  row 0 "" "$NOTHING" "! halctl $args --json"
 done
 
 # Every command: its own help with an example of it, --json among its options, and a usage error
 # (exit 2) for an option it does not have.
-commands=$("$halctl" --help | sed -n '/^commands:/,/^$/s/^  \([^ ]*\).*/\1/p')
-[[ $(wc -w <<< "$commands") -ge 16 ]] || fail "--help lists only: $commands"
+commands=$(halctl --help | sed -n '/^commands:/,/^$/s/^  \([^ ]*\).*/\1/p')
+row 0 "" "" "[[ \$(wc -w <<< '$commands') -ge 16 ]]"
 for command in $commands; do
-  help=$("$halctl" "$command" --help)
-  status=$?
-  [[ $status -eq 0 ]] || fail "$command --help exit $status"
-  grep -q "^Example:" <<< "$help" || fail "$command --help has no example"
-  grep -qE "^  .*halctl .*$command( |$)" <<< "$help" || fail "$command --help's example does not run it"
-  grep -q -- "--json" <<< "$help" || fail "$command --help does not offer --json"
-  "$halctl" "$command" --no-such-option > /dev/null 2>&1
-  status=$?
-  [[ $status -eq 2 ]] || fail "$command --no-such-option exit $status"
+  row 0 "" "Example:" "halctl $command --help"
+  row 0 "" "" "halctl $command --help | grep -qE '^  .*halctl .*$command( |\$)'"
+  row 0 "" "--json" "halctl $command --help"
+  row 2 "" "" "halctl $command --no-such-option"
 done
-
-echo "$failed failed"
-[[ $failed -eq 0 ]]
