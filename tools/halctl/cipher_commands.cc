@@ -2,10 +2,10 @@
 // by name. The key text comes from the first line of a file, never from the command line, where
 // other users could read it in the process list.
 #include <algorithm>
-#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "crypto/crypt_znt.h"
 #include "crypto/secure_wipe.h"
@@ -134,8 +134,9 @@ CommandRun Cipher(CommandLine& line) {
                      ->required()
                      ->check(SelfExplainedCheck(UnknownCipher)),
                  kCipherNames);
-  line.OneOf(app.add_option("OPERATION", options->operation, "what to do with the text")->required(),
-             {"encrypt", "decrypt", "digest"});
+  line.OneOf(
+      app.add_option("OPERATION", options->operation, "what to do with the text")->required(),
+      {"encrypt", "decrypt", "digest"});
   app.add_option("--key-file", options->keyFile, "the key text is this file's first line");
   return Offline([options](const Output& out) { return RunCipher(*options, out); });
 }

@@ -39,7 +39,7 @@ struct Command {
   std::string_view name;
   std::string_view synopsis;  // "brightness [PERCENT]"
   std::string summary;
-  std::string_view example;   // command lines, one a line, each starting with "halctl "
+  std::string_view example;  // command lines, one a line, each starting with "halctl "
   std::function<CommandRun(CommandLine& line)> define;
 };
 

@@ -30,7 +30,8 @@ void AddBranches(const CLI::App& app, std::string_view command, const CommandLin
                  std::string extraWords, std::ostringstream& valued, std::ostringstream& plain) {
   std::vector<std::string> offered;
   for (const CLI::Option* option : app.get_options()) {
-    std::vector<std::string> words = line != nullptr ? line->Words(option) : std::vector<std::string>();
+    std::vector<std::string> words =
+        line != nullptr ? line->Words(option) : std::vector<std::string>();
     if (!option->nonpositional()) {
       offered.insert(offered.end(), words.begin(), words.end());
       continue;
@@ -77,7 +78,9 @@ std::string BashCompletion(const CLI::App& app, const CommandLines& lines) {
             "  local command= words= i\n"
             "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
             "    case ${COMP_WORDS[i]} in\n"
-            "      " << GlobalValuedOptions(app) << ") ((i++)) ;;\n"
+            "      "
+         << GlobalValuedOptions(app)
+         << ") ((i++)) ;;\n"
             "      -*) ;;\n"
             "      *) command=${COMP_WORDS[i]}; break ;;\n"
             "    esac\n"

@@ -24,8 +24,12 @@ std::string Version(const HalLibrary& hal) {
   return text.Text();
 }
 
-const char* OnOff(HAL_BOOL value) { return value != 0 ? "on" : "off"; }
-const char* YesNo(HAL_BOOL value) { return value != 0 ? "yes" : "no"; }
+const char* OnOff(HAL_BOOL value) {
+  return value != 0 ? "on" : "off";
+}
+const char* YesNo(HAL_BOOL value) {
+  return value != 0 ? "yes" : "no";
+}
 
 // The readings several commands show, each under one field name.
 Record& AddBrightness(Record& record, const HalLibrary& hal, std::string_view label) {
@@ -138,8 +142,9 @@ CommandRun Usb(CommandLine& line) {
   modeWord->needs(number);
   // The word is kept alive with the run, as CLI11 stores into it.
   return OnDevice([word, mode](const HalLibrary& hal, const Output& out) {
-    if (*mode && !Changed(hal.Get<int32_t(uint8_t)>("HAL_SetUSBMode")(static_cast<uint8_t>(**mode)) != 0,
-                          "the device did not enable the USB function")) {
+    if (*mode &&
+        !Changed(hal.Get<int32_t(uint8_t)>("HAL_SetUSBMode")(static_cast<uint8_t>(**mode)) != 0,
+                 "the device did not enable the USB function")) {
       return kExitDeviceFailure;
     }
     Record record;

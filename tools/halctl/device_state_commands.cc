@@ -35,9 +35,9 @@ int Show(const Output& out) {
   Record record;
   record.Add("profile", hasProfile ? Json(profile) : Json(nullptr),
              std::string("profile: ") + (hasProfile ? profile : "none (defaults)"));
-  record.Add("state_file", state.stateFile.empty() ? Json(nullptr) : Json(state.stateFile),
-             "state file: " +
-                 (state.stateFile.empty() ? "none (this process only)" : state.stateFile));
+  record.Add(
+      "state_file", state.stateFile.empty() ? Json(nullptr) : Json(state.stateFile),
+      "state file: " + (state.stateFile.empty() ? "none (this process only)" : state.stateFile));
   AddSettings(record, sim::Settings(state));
   out.Print(record);
   return kExitOk;
@@ -101,8 +101,9 @@ CommandRun Device(CommandLine& line) {
   auto action = std::make_shared<std::string>();
   auto settings = std::make_shared<std::vector<std::string>>();
   line.OneOf(line.app().add_option("set", *action, "change the settings that follow"), {"set"});
-  line.Completes(line.app().add_option("KEY=VALUE", *settings, "a setting, as in the device profile"),
-                 SettingPrompts());
+  line.Completes(
+      line.app().add_option("KEY=VALUE", *settings, "a setting, as in the device profile"),
+      SettingPrompts());
   return OnDevice([action, settings](const HalLibrary&, const Output& out) {
     if (action->empty()) return Show(out);
     if (!settings->empty()) return Set(*settings, out);

@@ -43,7 +43,9 @@ std::optional<long long> ComNumber(std::string_view text) {
   return number;
 }
 
-bool IsDevicePath(std::string_view text) { return text.starts_with("/"); }
+bool IsDevicePath(std::string_view text) {
+  return text.starts_with("/");
+}
 
 std::string CheckPort(std::string& text) {
   if (IsDevicePath(text) || ComNumber(text)) return {};
@@ -127,8 +129,9 @@ int Replay(const GpsOptions& options, const Output& out) {
     }
   };
   Printer printer(out);
-  Result<bool> played = ReplayThroughPty(source, static_cast<uint32_t>(options.rate),
-                                         [&](std::string_view bytes) { return printer.Bytes(bytes); });
+  Result<bool> played =
+      ReplayThroughPty(source, static_cast<uint32_t>(options.rate),
+                       [&](std::string_view bytes) { return printer.Bytes(bytes); });
   return Finished(printer, played);
 }
 

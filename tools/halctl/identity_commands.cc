@@ -9,14 +9,14 @@
 
 #include "crypto/md5.h"
 #include "hal/base32_codec.h"
-#include "runtime/hex.h"
-#include "tools/halctl/machine_id_decoder.h"
 #include "hal/machine_key.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/host_facts.h"
+#include "runtime/hex.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/command_input.h"
+#include "tools/halctl/machine_id_decoder.h"
 
 namespace {
 
@@ -211,7 +211,8 @@ CommandRun Base32(CommandLine& line) {
   line.app()
       .add_option("OPERAND", *operand, "hexadecimal bytes to encode, or a code to decode")
       ->required();
-  return Offline([action, operand](const Output& out) { return Base32Run(*action, *operand, out); });
+  return Offline(
+      [action, operand](const Output& out) { return Base32Run(*action, *operand, out); });
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ std::string OverviewHelp(const std::vector<Command>& commands) {
          "  --json         results as JSON, one object a line\n\n"
          "commands:\n";
   for (const Command& command : commands) {
-    out << "  " << std::left << std::setw(25) << command.synopsis << ' ' << command.summary
-        << '\n';
+    out << "  " << std::left << std::setw(25) << command.synopsis << ' ' << command.summary << '\n';
   }
   out << "\nexit codes: 0 ok, 1 the device, an input or standard output failed, 2 usage error, "
          "3 the library could not be loaded\n";
@@ -152,7 +151,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     if (!app.remaining().empty()) {
       std::string extra = app.remaining().front();
-      problem = (extra.starts_with("-")            ? "unknown option "
+      problem = (extra.starts_with("-")          ? "unknown option "
                  : app.get_subcommands().empty() ? "unknown command "
                                                  : "unexpected argument ") +
                 Abbreviated(extra);

@@ -56,8 +56,8 @@ const std::vector<std::string>& CodePageNumbers() {
 // written as its number.
 std::string CheckCodePage(std::string& text) {
   std::optional<long long> number = ParseInt(text);
-  std::string written = number ? std::to_string(*number)
-                               : std::to_string(CodePageFromName(DString(text.c_str())));
+  std::string written =
+      number ? std::to_string(*number) : std::to_string(CodePageFromName(DString(text.c_str())));
   const std::vector<std::string>& numbers = CodePageNumbers();
   if (std::find(numbers.begin(), numbers.end(), written) == numbers.end()) {
     return "unknown code page " + Abbreviated(text);
@@ -197,8 +197,7 @@ std::vector<Command> TextCommands() {
   return {
       {"os-version", "os-version", "the OS version text from the registry",
        "halctl --device device.txt os-version", OsVersionCommand},
-      {"convert", kConvertUsage,
-       "re-encode a file or standard input (code page numbers, UTF-8)",
+      {"convert", kConvertUsage, "re-encode a file or standard input (code page numbers, UTF-8)",
        "halctl convert --from UTF-8 --to 1252 notes.txt > notes-1252.txt", ConvertCommand},
   };
 }
