@@ -117,9 +117,7 @@ int RunCipher(const CipherOptions& options, const Output& out) {
 
 // "ZNT7, MD5, crypt23, NSM, TwoFish"
 std::string CipherList() {
-  std::string list;
-  for (const std::string& name : kCipherNames) list += (list.empty() ? "" : ", ") + name;
-  return list;
+  return Joined(kCipherNames, ", ");
 }
 
 std::string UnknownCipher(std::string& name) {

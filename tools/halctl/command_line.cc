@@ -23,8 +23,7 @@ std::vector<std::string> CommandLine::Words(const CLI::Option* option) const {
 }
 
 CLI::Validator SelfExplainedCheck(std::function<std::string(std::string& value)> problem) {
-  return CLI::Validator([problem](std::string& value) { return problem(value); }, "",
-                        kSelfExplained);
+  return CLI::Validator(std::move(problem), "", kSelfExplained);
 }
 
 bool ExplainsItself(CLI::Option& option) {
@@ -34,4 +33,13 @@ bool ExplainsItself(CLI::Option& option) {
   } catch (const CLI::OptionNotFound&) {
     return false;
   }
+}
+
+std::string Joined(const std::vector<std::string>& words, std::string_view separator) {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += separator;
+    text += word;
+  }
+  return text;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/halctl/cli.h"
@@ -35,3 +36,6 @@ class CommandLine {
 CLI::Validator SelfExplainedCheck(std::function<std::string(std::string& value)> problem);
 // Whether `option` carries such a check.
 bool ExplainsItself(CLI::Option& option);
+
+// `words` with `separator` between them, as help, errors and the completion list them.
+std::string Joined(const std::vector<std::string>& words, std::string_view separator);

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
-  return text;
-}
-
 std::vector<std::string> Names(const CLI::Option& option) {
   std::vector<std::string> names;
   for (const std::string& name : option.get_snames()) names.push_back("-" + name);
@@ -40,11 +34,11 @@ void AddBranches(const CLI::App& app, std::string_view command, const CommandLin
     offered.insert(offered.end(), names.begin(), names.end());
     if (!TakesValue(*option)) continue;
     for (const std::string& name : names) {
-      valued << "    " << command << '/' << name << ") words=\"" << Joined(words) << "\" ;;\n";
+      valued << "    " << command << '/' << name << ") words=\"" << Joined(words, " ") << "\" ;;\n";
     }
   }
   if (!extraWords.empty()) offered.push_back(std::move(extraWords));
-  plain << "    " << command << "/*) words=\"" << Joined(offered) << "\" ;;\n";
+  plain << "    " << command << "/*) words=\"" << Joined(offered, " ") << "\" ;;\n";
 }
 
 // The valued options of halctl itself, which the scan for the command skips with their value.
@@ -70,7 +64,7 @@ std::string BashCompletion(const CLI::App& app, const CommandLines& lines) {
     commands.push_back(command->get_name());
     AddBranches(*command, command->get_name(), lineOf(command), "", valued, plain);
   }
-  AddBranches(app, "", lineOf(&app), Joined(commands), valued, plain);
+  AddBranches(app, "", lineOf(&app), Joined(commands, " "), valued, plain);
   std::ostringstream script;
   script << "# bash completion for halctl, as halctl completion bash writes it.\n"
             "_halctl() {\n"
