@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "platform/ce/host_calls.h"
 #include "platform/ce/host_facts.h"
 #include "runtime/file_read.h"
 #include "runtime/hex.h"
@@ -274,7 +275,7 @@ ProfileResult ParseProfile(std::string_view text, std::string_view origin) {
 }
 
 Result<ProfileResult> ReadProfileFile(const std::string& path) {
-  Result<std::string> text = ReadWholeFile(path, kMaxProfileSize, FileKind::kRegular);
+  Result<std::string> text = ce::Host().readWholeFile(path, kMaxProfileSize, FileKind::kRegular);
   if (!text) return Failure{text.error()};
   ProfileResult result = ParseProfile(*text, path);
   std::filesystem::path state = result.state.stateFile;
