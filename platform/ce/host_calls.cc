@@ -47,6 +47,13 @@ iconv_t FailedIconvOpen(int error, const char*, const char*) {
   return reinterpret_cast<iconv_t>(-1);
 }
 
+// Like close, the descriptor is gone whatever is reported.
+int FailedIconvClose(int error, iconv_t converter) {
+  ::iconv_close(converter);
+  errno = error;
+  return -1;
+}
+
 // The thread calls return the error rather than setting errno.
 int FailedThreadCreate(int error, pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
   return error;
@@ -107,7 +114,7 @@ HostCalls& Host() {
       {"ReadWholeFile", ReadWholeFile, FailedRead},
       {"iconv_open", ::iconv_open, FailedIconvOpen},
       {"iconv", ::iconv},
-      {"iconv_close", ::iconv_close},
+      {"iconv_close", ::iconv_close, FailedIconvClose},
       {"getrandom", ::getrandom},
       {"clock_gettime", ::clock_gettime},
       {"pthread_create", ::pthread_create, FailedThreadCreate},
