@@ -74,7 +74,9 @@ constexpr Key kKeys[] = {
     {"backlight.level",
      [](DeviceState& s, std::string_view v) -> std::string {
        uint32_t level = 0;
-       if (!ParseInteger(v, level) || level > 9) return "expected a level 0..9";
+       if (!ParseInteger(v, level) || level > NAV61CSAPI_BACKLIGHT_MAX_LEVEL) {
+         return "expected a level 0.." + std::to_string(NAV61CSAPI_BACKLIGHT_MAX_LEVEL);
+       }
        s.backlightLevel = level;
        return {};
      },
@@ -83,14 +85,14 @@ constexpr Key kKeys[] = {
      [](DeviceState& s, std::string_view v) -> std::string {
        for (uint32_t i = 0; i < 4; ++i) {
          if (v == kDisplayPowerNames[i]) {
-           s.displayPower = kDisplayOn + i;
+           s.displayPower = ce::kDisplayOn + i;
            return {};
          }
        }
        return "expected on, standby, suspend or off";
      },
      [](const DeviceState& s) {
-       uint32_t index = s.displayPower - kDisplayOn;
+       uint32_t index = s.displayPower - ce::kDisplayOn;
        return index < 4 ? std::string(kDisplayPowerNames[index]) : std::to_string(s.displayPower);
      }},
     {"display.power_control",

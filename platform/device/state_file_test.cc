@@ -32,7 +32,7 @@ void WriteText(const std::string& path, const std::string& text) {
 DeviceState Changed() {
   DeviceState state;
   state.backlightLevel = 1;
-  state.displayPower = sim::kDisplaySuspend;
+  state.displayPower = ce::kDisplaySuspend;
   state.usbStatus = 3;
   state.sdCid.reset();
   state.suspendCount = 4;
