@@ -87,34 +87,34 @@ std::string FormatStateFile(const DeviceState& state) {
   return text;
 }
 
-StateFileContent ParseStateFile(std::string_view text, std::string_view origin) {
+Result<DeviceState> ParseStateFile(std::string_view text, std::string_view origin) {
   std::string where(origin);
   text = WithoutByteOrderMark(text);
   size_t firstEnd = text.find('\n');
   std::string_view firstLine = text.substr(0, firstEnd);
   if (firstLine.ends_with('\r')) firstLine.remove_suffix(1);
   if (firstEnd == std::string_view::npos || firstLine != kStateFileFormatLine) {
-    return {std::nullopt, where + ": not a device state file"};
+    return Failure{where + ": not a device state file"};
   }
   ProfileResult read = ParseProfile(text, origin);
-  if (!read.problems.empty()) return {std::nullopt, read.problems.front()};
+  if (!read.problems.empty()) return Failure{read.problems.front()};
   std::set<std::string, std::less<>> expected;
   for (const Setting& setting : Settings(DeviceState{})) expected.emplace(setting.key);
   std::set<std::string, std::less<>> seen;
   for (const std::string& key : read.keys) {
     if (!expected.contains(key)) {
-      return {std::nullopt, where + ": damaged device state: " + key + " does not belong in it"};
+      return Failure{where + ": damaged device state: " + key + " does not belong in it"};
     }
     if (!seen.insert(key).second) {
-      return {std::nullopt, where + ": damaged device state: " + key + " given twice"};
+      return Failure{where + ": damaged device state: " + key + " given twice"};
     }
   }
   for (const std::string& key : expected) {
     if (!seen.contains(key)) {
-      return {std::nullopt, where + ": damaged device state: no value for " + key};
+      return Failure{where + ": damaged device state: no value for " + key};
     }
   }
-  return {std::move(read.state), {}};
+  return std::move(read.state);
 }
 
 StateFile::StateFile(std::string path, const DeviceState& profile)
@@ -155,11 +155,11 @@ bool StateFile::Load(DeviceState& state) {
   } else {
     Result<std::string> text = Host().readWholeFile(path_, kMaxProfileSize, FileKind::kRegular);
     if (!text) return Refuse("cannot read the device state " + text.error());
-    StateFileContent content = ParseStateFile(*text, path_);
-    if (content.state) {
-      shared = std::move(*content.state);
+    Result<DeviceState> content = ParseStateFile(*text, path_);
+    if (content) {
+      shared = std::move(*content);
       lastProblem_.clear();
-    } else if (!ReplaceDamaged(content.problem)) {
+    } else if (!ReplaceDamaged(content.error())) {
       return false;
     }
   }

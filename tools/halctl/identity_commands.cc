@@ -55,9 +55,8 @@ Result<bool> ForEachLine(const CommandInput& input,
 // Each code's identifier on its own line, or "invalid" (and why on standard error).
 int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
   MachineKey key;
-  std::string error;
-  if (!LoadMachineKey(key, error)) {
-    std::cerr << "halctl: " << error << '\n';
+  if (Result<bool> loaded = LoadMachineKey(key); !loaded) {
+    std::cerr << "halctl: " << loaded.error() << '\n';
     return kExitDeviceFailure;
   }
   bool allValid = true;
@@ -101,9 +100,8 @@ int MachineId(const HalLibrary& hal, const Output& out) {
   char code[kMachineIdBufferSize];
   if (hal.Get<HAL_BOOL(char*)>("HAL_GetMachineID")(code) == 0) {
     MachineKey key;
-    std::string error;
-    if (!LoadMachineKey(key, error)) {
-      std::cerr << "halctl: " << error << '\n';
+    if (Result<bool> loaded = LoadMachineKey(key); !loaded) {
+      std::cerr << "halctl: " << loaded.error() << '\n';
     } else {
       std::cerr << "halctl: the device gave no hardware identifier to make a code from\n";
     }
