@@ -26,6 +26,7 @@
 #include "platform/ce/threads.h"
 #include "platform/ce/tick_count.h"
 #include "platform/device/control.h"
+#include "testing/pty_peer.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -51,33 +52,17 @@ std::string Outcome(bool succeeded) {
   return succeeded ? "ok" : "failed, error " + std::to_string(ce::GetLastError());
 }
 
-// A COM port over a pseudo-terminal without a peer, and a device state shared through a file.
+// A COM port over a pseudo-terminal, and a device state shared through a file.
 class HostCallFailure : public DeviceTest {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    line_ = ptsname(master_);
-  }
-  void TearDown() override {
-    close(master_);
-    DeviceTest::TearDown();
-  }
-
-  void MapCom1() {
-    sim::Update([&](sim::DeviceState& state) { state.serialPorts[1] = line_; });
-  }
+  void MapCom1() { peer_.AttachAs(1); }
   void ShareStateThroughFile() {
     sim::DeviceState state;
     state.stateFile = dir_.File("device.state");
     sim::ResetTo(state);
   }
 
-  int master_ = -1;
-  std::string line_;
+  PtyPeer peer_;
   TempDir dir_;
 };
 
@@ -239,7 +224,7 @@ TEST_F(HostCallFailure, EveryHostCallFailsWithItsDocumentedResultAndLeavesNothin
     EXPECT_EQ(EntriesIn("/proc/self/task"), threads);
     EXPECT_EQ(ce::OpenHandleCount(), 0u);
     if (row.usesPort) {
-      EXPECT_TRUE(Free(line_)) << "the port is left locked or exclusive";
+      EXPECT_TRUE(Free(peer_.slavePath())) << "the port is left locked or exclusive";
     }
     if (row.usesStateFile) {
       EXPECT_TRUE(Free(sim::Snapshot().stateFile + ".lock")) << "the state is left locked";
