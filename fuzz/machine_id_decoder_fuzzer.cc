@@ -15,8 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view code(reinterpret_cast<const char*>(data), size);
   MachineKey key;
+  if (!LoadMachineKey(key)) std::abort();
   std::string error;
-  if (!LoadMachineKey(key, error)) std::abort();
 
   MachineIdDecoding decoded = DecodeMachineId(code, key);
   std::vector<uint8_t> bytes;

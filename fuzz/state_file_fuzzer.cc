@@ -10,12 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  sim::StateFileContent read = sim::ParseStateFile(text, "fuzz");
-  if (read.state.has_value() == !read.problem.empty()) std::abort();
-  if (!read.state) return 0;
-  if (!read.state->stateFile.empty()) std::abort();
-  std::string written = sim::FormatStateFile(*read.state);
-  sim::StateFileContent again = sim::ParseStateFile(written, "again");
-  if (!again.state || sim::FormatStateFile(*again.state) != written) std::abort();
+  Result<sim::DeviceState> read = sim::ParseStateFile(text, "fuzz");
+  if (read.ok() == !read.error().empty()) std::abort();
+  if (!read) return 0;
+  if (!read->stateFile.empty()) std::abort();
+  std::string written = sim::FormatStateFile(*read);
+  Result<sim::DeviceState> again = sim::ParseStateFile(written, "again");
+  if (!again || sim::FormatStateFile(*again) != written) std::abort();
   return 0;
 }

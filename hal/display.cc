@@ -1,4 +1,4 @@
-// Brightness in percent over the ten backlight levels, the backlight switched off and on to the
+// Brightness in percent over the backlight levels, the backlight switched off and on to the
 // remembered brightness, and the display power state through the display driver's escapes.
 // The float constants are given by their bit patterns: the device computed in single precision.
 #include <bit>
@@ -12,12 +12,10 @@
 
 namespace {
 
-const float kLevelToPercent = std::bit_cast<float>(0x4131C71Cu);  // 11.111111
-const float kPercentToLevel = std::bit_cast<float>(0x3DB851ECu);  // 0.09
-
-constexpr uint32_t kPowerOn = 1;
-constexpr uint32_t kPowerStandby = 2;
-constexpr uint32_t kPowerSuspend = 3;
+constexpr float kLevelToPercent = std::bit_cast<float>(0x4131C71Cu);  // 11.111111
+constexpr float kPercentToLevel = std::bit_cast<float>(0x3DB851ECu);  // 0.09
+static_assert(kLevelToPercent == 100.0f / NAV61CSAPI_BACKLIGHT_MAX_LEVEL);
+static_assert(kPercentToLevel == NAV61CSAPI_BACKLIGHT_MAX_LEVEL / 100.0f);
 
 // The brightness in force when the backlight was last switched off.
 int32_t g_savedBrightness = 0;
@@ -31,17 +29,6 @@ int32_t TruncateToInt(float value) {
   return static_cast<int32_t>(value);
 }
 
-// The 12-byte display power record: size, version 1, power state.
-struct PowerRecord {
-  char bytes[12];
-  explicit PowerRecord(uint32_t state) {
-    StoreLe32(bytes, sizeof bytes);
-    StoreLe32(bytes + 4, 1);
-    StoreLe32(bytes + 8, state);
-  }
-  uint32_t State() const { return LoadLe32(bytes + 8); }
-};
-
 void ProbeDisplayPowerSupport() {
   ce::HDC screen = ce::GetDC(nullptr);
   char query[4];
@@ -54,7 +41,7 @@ void ProbeDisplayPowerSupport() {
 
 void SetDisplayPower(uint32_t state) {
   ce::HDC screen = ce::GetDC(nullptr);
-  PowerRecord record(state);
+  ce::PowerRecord record(state);
   ce::ExtEscape(screen, ce::kSetPowerManagement, sizeof record.bytes, record.bytes, 0, nullptr);
   ce::ReleaseDC(nullptr, screen);
 }
@@ -93,24 +80,24 @@ void HAL_Video_PowerOff(void) {
   ProbeDisplayPowerSupport();
   if (g_displayPowerUnsupported != 0) return;
   HAL_SetBacklight(0);
-  SetDisplayPower(kPowerSuspend);
+  SetDisplayPower(ce::kDisplaySuspend);
 }
 
 void HAL_Video_PowerOn(void) {
   ProbeDisplayPowerSupport();
   if (g_displayPowerUnsupported != 0) return;
   HAL_SetBacklight(1);
-  SetDisplayPower(kPowerStandby);
+  SetDisplayPower(ce::kDisplayStandby);
 }
 
 HAL_BOOL HAL_Get_Video_Power(void) {
   ce::HDC screen = ce::GetDC(nullptr);
-  PowerRecord input(0);
-  PowerRecord output(0);
+  ce::PowerRecord input(0);
+  ce::PowerRecord output(0);
   ce::ExtEscape(screen, ce::kGetPowerManagement, sizeof input.bytes, input.bytes,
                 sizeof output.bytes, output.bytes);
   ce::ReleaseDC(nullptr, screen);
-  return output.State() == kPowerOn || output.State() == kPowerStandby;
+  return output.State() == ce::kDisplayOn || output.State() == ce::kDisplayStandby;
 }
 
 HAL_BOOL HAL_Video_PowerOnIfOff(void) {

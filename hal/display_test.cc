@@ -84,8 +84,10 @@ TEST_F(Display, PowerStatesThroughTheDriver) {
   struct Case {
     uint32_t state;
     HAL_BOOL powered;
-  } cases[] = {{sim::kDisplayOn, 1}, {sim::kDisplayStandby, 1}, {sim::kDisplaySuspend, 0},
-               {sim::kDisplayOff, 0}};
+  } cases[] = {{ce::kDisplayOn, 1},
+               {ce::kDisplayStandby, 1},
+               {ce::kDisplaySuspend, 0},
+               {ce::kDisplayOff, 0}};
   for (const Case& c : cases) {
     sim::Update([&](sim::DeviceState& s) { s.displayPower = c.state; });
     EXPECT_EQ(VideoPower(), c.powered) << "state " << c.state;
@@ -95,11 +97,11 @@ TEST_F(Display, PowerStatesThroughTheDriver) {
 TEST_F(Display, PowerOffDarkensTheBacklightAndOnRestoresItInStandby) {
   SetLevel(7);
   PowerOff();
-  EXPECT_EQ(sim::Snapshot().displayPower, sim::kDisplaySuspend);
+  EXPECT_EQ(sim::Snapshot().displayPower, ce::kDisplaySuspend);
   EXPECT_EQ(Level(), 0u);
   EXPECT_EQ(VideoPower(), 0);
   EXPECT_EQ(PowerOnIfOff(), 1);
-  EXPECT_EQ(sim::Snapshot().displayPower, sim::kDisplayStandby);
+  EXPECT_EQ(sim::Snapshot().displayPower, ce::kDisplayStandby);
   EXPECT_EQ(Level(), 7u);
   EXPECT_EQ(PowerOnIfOff(), 0);
   auto journal = sim::Journal();
@@ -111,7 +113,7 @@ TEST_F(Display, ADriverWithoutPowerControlMakesOnAndOffNoOpsForGood) {
   SetLevel(7);
   PowerOff();
   EXPECT_EQ(Level(), 7u);
-  EXPECT_EQ(sim::Snapshot().displayPower, sim::kDisplayOn);
+  EXPECT_EQ(sim::Snapshot().displayPower, ce::kDisplayOn);
   EXPECT_EQ(VideoPower(), 0);  // the driver does not answer the query: reads as off
 
   sim::Update([](sim::DeviceState& s) { s.displayPowerControl = true; });
@@ -119,7 +121,7 @@ TEST_F(Display, ADriverWithoutPowerControlMakesOnAndOffNoOpsForGood) {
   PowerOff();
   PowerOn();
   EXPECT_EQ(Level(), 7u);
-  EXPECT_EQ(sim::Snapshot().displayPower, sim::kDisplayOn);
+  EXPECT_EQ(sim::Snapshot().displayPower, ce::kDisplayOn);
   for (const std::string& call : sim::Journal()) EXPECT_EQ(call.find("ExtEscape(0x1803"), std::string::npos);
 }
 

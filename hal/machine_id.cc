@@ -74,9 +74,8 @@ extern "C" HAL_BOOL HAL_GetMachineID(char* out) {
   WipeText(hex);
 
   MachineKey key;
-  std::string keyError;
   DString code;
-  bool made = LoadMachineKey(key, keyError) && EncipherIdentity(text, key, code);
+  bool made = LoadMachineKey(key).ok() && EncipherIdentity(text, key, code);
   WipeText(text);
   if (!made) return 0;
   std::memcpy(out, code.Text(), static_cast<size_t>(code.Length()) + 1);

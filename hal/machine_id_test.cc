@@ -46,8 +46,8 @@ class MachineIdTest : public HalTest {
 
   static std::string Decode(const std::string& code) {
     MachineKey key;
-    std::string error;
-    EXPECT_TRUE(LoadMachineKey(key, error)) << error;
+    Result<bool> loaded = LoadMachineKey(key);
+    EXPECT_TRUE(loaded.ok()) << loaded.error();
     MachineIdDecoding decoded = DecodeMachineId(code, key);
     EXPECT_TRUE(decoded.valid) << code << ": " << decoded.error;
     return decoded.identifier;
@@ -133,7 +133,7 @@ TEST_F(MachineIdTest, SessionKeyFromTheRandomSource) {
   std::string error;
   ASSERT_TRUE(ReadIdentityCodeBytes(code, bytes, error)) << error;
   MachineKey key;
-  ASSERT_TRUE(LoadMachineKey(key, error));
+  ASSERT_TRUE(LoadMachineKey(key).ok());
   Rc5Context context;
   Rc5Init(context, key.bytes, kMachineKeyLength, nullptr, kIdentityRounds);
   ASSERT_TRUE(Rc5DecryptCbc(context, bytes.data(), kSessionKeySize));
@@ -151,8 +151,7 @@ TEST_F(MachineIdTest, KeySetting) {
   EXPECT_EQ(Decode(code), "A4A5A6A7A8A9");
   MachineKey defaultKey;
   unsetenv(kMachineKeyFileVariable);
-  std::string error;
-  ASSERT_TRUE(LoadMachineKey(defaultKey, error));
+  ASSERT_TRUE(LoadMachineKey(defaultKey).ok());
   EXPECT_FALSE(DecodeMachineId(code, defaultKey).valid);
 
   TempFile shortKey("too-short\n");

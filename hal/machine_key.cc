@@ -35,26 +35,22 @@ MachineKey::~MachineKey() {
   SecureWipe(bytes, sizeof bytes);
 }
 
-bool LoadMachineKey(MachineKey& key, std::string& error) {
+Result<bool> LoadMachineKey(MachineKey& key) {
   const char* path = std::getenv(kMachineKeyFileVariable);
   if (path == nullptr || *path == '\0') {
     std::memcpy(key.bytes, kDefaultKey, kMachineKeyLength);
     return true;
   }
   Result<FileDescriptor> file = OpenForReading(path, FileKind::kRegular);
-  if (!file) {
-    error = std::string("cannot read the machine key file ") + file.error();
-    return false;
-  }
+  if (!file) return Failure{"cannot read the machine key file " + file.error()};
   char buffer[kMaxKeyFileSize];
   Result<size_t> got = ReadWholeInto(file->get(), path, buffer, sizeof buffer);
   bool valid = got && TakeKey(buffer, *got, key);
   SecureWipe(buffer, sizeof buffer);
-  if (!got) {
-    error = std::string("cannot read the machine key file ") + got.error();
-  } else if (!valid) {
-    error = std::string("the first line of the machine key file ") + path +
-            " is not a key of 26 printable ASCII characters";
+  if (!got) return Failure{"cannot read the machine key file " + got.error()};
+  if (!valid) {
+    return Failure{std::string("the first line of the machine key file ") + path +
+                   " is not a key of 26 printable ASCII characters"};
   }
-  return valid;
+  return true;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/result.h"
+
 inline constexpr int32_t kMachineKeyLength = 26;
 inline constexpr const char* kMachineKeyFileVariable = "VORELHAL_MACHINE_KEY_FILE";
 // A key file holds one short line; anything larger is not one.
@@ -23,8 +25,8 @@ class MachineKey {
   uint8_t bytes[kMachineKeyLength] = {};
 };
 
-// Loads the key in effect now. False with the reason in `error` (which names the file but never
-// shows its content) when the file cannot be read (not a regular file, over kMaxKeyFileSize bytes,
-// the system's error) or its first line is not exactly 26 printable ASCII characters; a line may
-// end in LF or CR LF.
-bool LoadMachineKey(MachineKey& key, std::string& error);
+// Loads the key in effect now into `key` (which the caller owns, so the key is never copied). The
+// failure (which names the file but never shows its content) says why when the file cannot be
+// read (not a regular file, over kMaxKeyFileSize bytes, the system's error) or its first line is
+// not exactly 26 printable ASCII characters; a line may end in LF or CR LF.
+Result<bool> LoadMachineKey(MachineKey& key);

@@ -31,8 +31,7 @@ TEST_F(MachineKeyTest, DefaultWithoutOrWithEmptySetting) {
       setenv(kMachineKeyFileVariable, setting, 1);
     }
     MachineKey key;
-    std::string error;
-    ASSERT_TRUE(LoadMachineKey(key, error));
+    ASSERT_TRUE(LoadMachineKey(key).ok());
     EXPECT_EQ(KeyText(key), "ZUVEK9-identity-code-key-1");
   }
 }
@@ -61,13 +60,13 @@ TEST_F(MachineKeyTest, FirstLineOfTheFile) {
     TempFile file(c.content);
     setenv(kMachineKeyFileVariable, file.path().c_str(), 1);
     MachineKey key;
-    std::string error;
-    ASSERT_EQ(LoadMachineKey(key, error), c.valid) << error;
+    Result<bool> loaded = LoadMachineKey(key);
+    ASSERT_EQ(loaded.ok(), c.valid) << loaded.error();
     if (c.valid) {
       EXPECT_EQ(KeyText(key), std::string(c.content).substr(0, kMachineKeyLength));
     } else {
-      EXPECT_NE(error.find(file.path()), std::string::npos) << error;
-      EXPECT_EQ(error.find("abcdefghij"), std::string::npos) << error;
+      EXPECT_NE(loaded.error().find(file.path()), std::string::npos) << loaded.error();
+      EXPECT_EQ(loaded.error().find("abcdefghij"), std::string::npos) << loaded.error();
     }
   }
 }
@@ -77,9 +76,10 @@ TEST_F(MachineKeyTest, UnreadableFileSaysWhy) {
     SCOPED_TRACE(path);
     setenv(kMachineKeyFileVariable, path, 1);
     MachineKey key;
-    std::string error;
-    EXPECT_FALSE(LoadMachineKey(key, error));
-    EXPECT_NE(error.find("cannot read the machine key file"), std::string::npos) << error;
+    Result<bool> loaded = LoadMachineKey(key);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().find("cannot read the machine key file"), std::string::npos)
+        << loaded.error();
   }
 }
 
@@ -113,12 +113,12 @@ TEST_F(MachineKeyTest, AFileThatIsNotAKeyFileSaysWhy) {
     SCOPED_TRACE(c.path);
     setenv(kMachineKeyFileVariable, c.path.c_str(), 1);
     MachineKey key;
-    std::string error;
-    ASSERT_EQ(LoadMachineKey(key, error), c.reason.empty()) << error;
+    Result<bool> loaded = LoadMachineKey(key);
+    ASSERT_EQ(loaded.ok(), c.reason.empty()) << loaded.error();
     if (c.reason.empty()) {
       EXPECT_EQ(KeyText(key), "abcdefghijklmnopqrstuvwxyz");
     } else {
-      EXPECT_EQ(error, "cannot read the machine key file " + c.reason);
+      EXPECT_EQ(loaded.error(), "cannot read the machine key file " + c.reason);
     }
   }
 }

@@ -15,6 +15,9 @@ extern "C" {
 #define NAV61CSAPI_SDCID_RECORD_SIZE 40
 #define NAV61CSAPI_SDCID_OFFSET 24
 
+/* The highest backlight level; the lowest is 0. */
+#define NAV61CSAPI_BACKLIGHT_MAX_LEVEL 9
+
 /* Non-zero when the device layer was opened. */
 NAV61CSAPI_EXPORT int32_t usbOpenDevice(void);
 NAV61CSAPI_EXPORT int32_t usbCloseDevice(void);

@@ -1,7 +1,8 @@
-// The checks that count run on the open descriptor, not on the path, so nothing can swap the file
-// between the check and the read; a settings file is also checked by path first, so a device is
-// refused without the side effects of opening it. A FIFO is opened without blocking so that
-// refusing it never waits for a writer; a regular file reads the same with or without that flag.
+// The checks that count run on the open descriptor, so nothing can swap the file between check and
+// read; a settings file is also checked by path first, so a device is refused without the side
+// effects of opening it, and a FIFO is opened without blocking, so refusing it never waits. This
+// layer includes nothing of the project and calls the host directly; the core-services stand-in
+// reaches ReadWholeFile through its table of host calls, where a test can fail it.
 #include "runtime/file_read.h"
 
 #include <fcntl.h>

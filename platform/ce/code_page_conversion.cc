@@ -1,10 +1,9 @@
 // The system converter over iconv. Single-byte code pages are read from iconv once, byte by
 // byte, into a pair of tables (256 units one way, 65,536 bytes the other) and converted from
 // those; other code pages go through iconv, which stops at every character it cannot convert so
-// that character alone is replaced and the conversion resumes after it.
+// that character alone is replaced and the conversion resumes after it. iconv is reached through
+// the table of host calls.
 #include "platform/ce/code_page_conversion.h"
-
-#include <iconv.h>
 
 #include <array>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/ce/host_calls.h"
 #include "platform/ce/host_code_pages.h"
 #include "platform/ce/last_error.h"
 #include "platform/device/device.h"
@@ -39,14 +39,17 @@ struct SingleByteTables {
 // One iconv descriptor for the length of a conversion.
 class Iconv {
  public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Iconv(const char* to, const char* from) : cd_(Host().iconv_open(to, from)) {}
   ~Iconv() {
-    if (ok()) iconv_close(cd_);
+    if (ok()) Host().iconv_close(cd_);
   }
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
+  // Converts as iconv does; all null flushes or resets the shift state.
+  size_t Convert(char** in, size_t* inLeft, char** out, size_t* outLeft) {
+    return Host().iconv(cd_, in, inLeft, out, outLeft);
+  }
 
  private:
   iconv_t cd_;
@@ -63,10 +66,10 @@ WCHAR DecodeOneByte(const HostCodePage& page, uint8_t byte) {
   char output[8];
   char* out = output;
   size_t outLeft = sizeof output;
-  if (iconv(converter.get(), &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+  if (converter.Convert(&in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
     return kReplacement;
   }
-  iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
+  converter.Convert(nullptr, nullptr, &out, &outLeft);
   if (out - output != 2) return kReplacement;
   return LoadLe16(output);
 }
@@ -113,23 +116,29 @@ bool IsRefusedUnicodeForm(UINT codePage) {
   return codePage == 1200 || codePage == 1201 || codePage == 12000 || codePage == 12001;
 }
 
-// The code page's entry, or null with the last error set.
-const HostCodePage* UsableCodePage(UINT codePage, DWORD flags) {
+// What both directions of conversion do first: journal the call, then check, in this order, an
+// injected failure, the flags, the code page and the buffers. The code page's entry, or null with
+// the last error set.
+const HostCodePage* BeginConversion(const char* name, UINT codePage, DWORD flags,
+                                    const void* source, int32_t length, const void* destination,
+                                    int32_t destinationSize) {
+  if (sim::BeginCall(name, std::to_string(codePage) + ", " + std::to_string(length) + ", " +
+                               std::to_string(destinationSize))) {
+    SetLastError(kErrorGenFailure);
+    return nullptr;
+  }
   if (flags != 0) {
     SetLastError(kErrorInvalidFlags);
     return nullptr;
   }
   const HostCodePage* page = IsRefusedUnicodeForm(codePage) ? nullptr : FindHostCodePage(codePage);
-  if (page == nullptr) SetLastError(kErrorInvalidParameter);
+  bool validBuffers = source != nullptr && length != 0 && length >= -1 && destinationSize >= 0 &&
+                      (destinationSize == 0 || destination != nullptr);
+  if (page == nullptr || !validBuffers) {
+    SetLastError(kErrorInvalidParameter);
+    return nullptr;
+  }
   return page;
-}
-
-bool ValidBuffers(const void* source, int32_t length, const void* destination,
-                  int32_t destinationSize) {
-  bool valid = source != nullptr && length != 0 && length >= -1 && destinationSize >= 0 &&
-               (destinationSize == 0 || destination != nullptr);
-  if (!valid) SetLastError(kErrorInvalidParameter);
-  return valid;
 }
 
 // Copies the converted text out under the size rules shared by both directions.
@@ -169,7 +178,7 @@ std::u16string DecodeThroughIconv(const HostCodePage& page, const char* source, 
   while (inLeft > 0) {
     char* out = chunk;
     size_t outLeft = sizeof chunk;
-    size_t result = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+    size_t result = converter.Convert(&in, &inLeft, &out, &outLeft);
     int error = errno;
     for (char* unit = chunk; unit < out; unit += 2) text += static_cast<WCHAR>(LoadLe16(unit));
     if (result == static_cast<size_t>(-1) && error != E2BIG) {
@@ -178,7 +187,7 @@ std::u16string DecodeThroughIconv(const HostCodePage& page, const char* source, 
       text += kReplacement;
       ++in;
       --inLeft;
-      iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
+      converter.Convert(nullptr, nullptr, nullptr, nullptr);
     }
   }
   return text;
@@ -254,19 +263,19 @@ std::string EncodeThroughIconv(const HostCodePage& page, const WCHAR* source, in
       StoreLe32(input, static_cast<uint32_t>(character.codePoint));
       char* in = input;
       size_t inLeft = sizeof input;
-      converted = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+      converted = converter.Convert(&in, &inLeft, &out, &outLeft);
     }
     if (converted == static_cast<size_t>(-1)) {
       usedDefault = true;
       bytes += replacement;
-      iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
+      if (converter.ok()) converter.Convert(nullptr, nullptr, nullptr, nullptr);
     } else {
       bytes.append(output, static_cast<size_t>(out - output));
     }
   }
   char* out = output;
   size_t outLeft = sizeof output;
-  if (converter.ok()) iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
+  if (converter.ok()) converter.Convert(nullptr, nullptr, &out, &outLeft);
   bytes.append(output, static_cast<size_t>(out - output));
   return bytes;
 }
@@ -276,14 +285,9 @@ std::string EncodeThroughIconv(const HostCodePage& page, const WCHAR* source, in
 int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int32_t length,
                             char* destination, int32_t destinationSize, const char* defaultChar,
                             BOOL* usedDefaultChar) {
-  if (sim::BeginCall("WideCharToMultiByte", std::to_string(codePage) + ", " +
-                                                std::to_string(length) + ", " +
-                                                std::to_string(destinationSize))) {
-    SetLastError(kErrorGenFailure);
-    return 0;
-  }
-  const HostCodePage* page = UsableCodePage(codePage, flags);
-  if (page == nullptr || !ValidBuffers(source, length, destination, destinationSize)) return 0;
+  const HostCodePage* page = BeginConversion("WideCharToMultiByte", codePage, flags, source, length,
+                                             destination, destinationSize);
+  if (page == nullptr) return 0;
   bool utf8 = page->number == CP_UTF8;
   if (utf8 && (defaultChar != nullptr || usedDefaultChar != nullptr)) {
     SetLastError(kErrorInvalidParameter);
@@ -308,14 +312,9 @@ int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int
 
 int32_t MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int32_t length,
                             WCHAR* destination, int32_t destinationSize) {
-  if (sim::BeginCall("MultiByteToWideChar", std::to_string(codePage) + ", " +
-                                                std::to_string(length) + ", " +
-                                                std::to_string(destinationSize))) {
-    SetLastError(kErrorGenFailure);
-    return 0;
-  }
-  const HostCodePage* page = UsableCodePage(codePage, flags);
-  if (page == nullptr || !ValidBuffers(source, length, destination, destinationSize)) return 0;
+  const HostCodePage* page = BeginConversion("MultiByteToWideChar", codePage, flags, source, length,
+                                             destination, destinationSize);
+  if (page == nullptr) return 0;
   if (length < 0) length = static_cast<int32_t>(std::strlen(source)) + 1;
   if (page->singleByte) {
     return DecodeSingleByte(*page, reinterpret_cast<const uint8_t*>(source), length, destination,

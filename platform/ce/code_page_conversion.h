@@ -9,6 +9,8 @@
 // controls of the same value, both ways, as on Windows (in 1252: 0x81, 0x8D, 0x8F, 0x90, 0x9D).
 // Encoding into 1256 takes Arabic presentation forms back to their base letters first.
 // Single-byte code pages convert through tables built from iconv on first use.
+// When the host cannot open its converter, every byte decodes as U+FFFD and every character
+// encodes as the default character.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ce/host_calls.h"
 #include "platform/ce/kernel_object.h"
 #include "platform/ce/last_error.h"
 #include "platform/ce/system_error.h"
@@ -91,17 +91,17 @@ bool SameLine(const termios& a, const termios& b) {
 // Sets the line to `wanted`: 0, or the errno of the refusal. A setting the line kept only in part
 // puts `previous` back and is refused with EINVAL, so a refused setting changes nothing.
 int SetLine(int fd, const termios& wanted, const termios& previous) {
-  if (tcsetattr(fd, TCSANOW, &wanted) != 0) return errno;
+  if (Host().tcsetattr(fd, TCSANOW, &wanted) != 0) return errno;
   termios kept{};
-  if (tcgetattr(fd, &kept) != 0) return errno;
+  if (Host().tcgetattr(fd, &kept) != 0) return errno;
   if (SameLine(wanted, kept)) return 0;
-  return tcsetattr(fd, TCSANOW, &previous) == 0 ? EINVAL : errno;
+  return Host().tcsetattr(fd, TCSANOW, &previous) == 0 ? EINVAL : errno;
 }
 
 // Raises or drops a modem line: 0, or the errno. A device without modem lines (a pseudo-terminal)
 // refuses with ENOTTY, which changes nothing that matters.
 int SetModemLine(int fd, int line, bool raised) {
-  if (ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &line) == 0 || errno == ENOTTY) return 0;
+  if (Host().ioctl(fd, raised ? TIOCMBIS : TIOCMBIC, &line) == 0 || errno == ENOTTY) return 0;
   return errno;
 }
 
@@ -113,8 +113,8 @@ class Port : public KernelObject {
   // The handle is gone by now, so nothing is left to tell of a failure here; closing the
   // descriptor releases the lock whatever happens.
   ~Port() override {
-    if (exclusive_) ioctl(fd_, TIOCNXCL);
-    close(fd_);
+    if (exclusive_) Host().ioctl(fd_, TIOCNXCL, nullptr);
+    Host().close(fd_);
   }
 
   int fd() const { return fd_; }
@@ -122,7 +122,7 @@ class Port : public KernelObject {
   // Keeps other openers out (root excepted; the lock covers root too). The flag belongs to the
   // device, not to this descriptor, so only the port that set it clears it.
   bool MakeExclusive() {
-    exclusive_ = ioctl(fd_, TIOCEXCL) == 0;
+    exclusive_ = Host().ioctl(fd_, TIOCEXCL, nullptr) == 0;
     return exclusive_;
   }
 
@@ -164,24 +164,24 @@ class Port : public KernelObject {
   // Waits up to `milliseconds` (-1: no limit) for `events` on the port, or for an abort of this
   // kind of call since `aborts` was taken, or for the handle to close.
   WaitResult WaitIo(short events, bool reading, uint64_t aborts, int milliseconds) {
-    Waiter waiter{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), reading};
+    Waiter waiter{Host().eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK), reading};
     if (waiter.fd < 0) return WaitResult::kFailed;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (closed_ || (reading ? readAborts_ : writeAborts_) != aborts) {
-        close(waiter.fd);
+        Host().close(waiter.fd);
         return WaitResult::kAborted;
       }
       waiters_.push_back(&waiter);
     }
     pollfd polls[2] = {{fd_, events, 0}, {waiter.fd, POLLIN, 0}};
-    int ready = poll(polls, 2, milliseconds);
+    int ready = Host().poll(polls, 2, milliseconds);
     int error = errno;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       std::erase(waiters_, &waiter);
     }
-    close(waiter.fd);
+    Host().close(waiter.fd);
     if (ready < 0) return error == EINTR ? WaitResult::kReady : WaitResult::kFailed;
     if (polls[1].revents != 0) return WaitResult::kAborted;
     if (ready == 0) return WaitResult::kTimeout;
@@ -200,7 +200,7 @@ class Port : public KernelObject {
       if (waiter->reading ? readers : writers) {
         uint64_t one = 1;
         // The eventfd refuses only a count near 2^64, and a count that high already wakes.
-        [[maybe_unused]] ssize_t done = write(waiter->fd, &one, sizeof one);
+        [[maybe_unused]] ssize_t done = Host().write(waiter->fd, &one, sizeof one);
       }
     }
   }
@@ -287,20 +287,22 @@ HANDLE CreateFileW(const WCHAR* name, DWORD, DWORD, void*, DWORD creation, DWORD
     SetLastError(number == 0 ? kErrorFileNotFound : kErrorInvalidParameter);
     return InvalidHandleValue();
   }
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd = Host().open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return FailOpen(errno);
   // The port owns the descriptor from here: a failure below closes it, which releases the lock,
   // and leaves nothing in the handle table.
   auto port = std::make_shared<Port>(fd);
   termios previous{};
-  if (tcgetattr(fd, &previous) != 0) return FailOpen(errno);
+  if (Host().tcgetattr(fd, &previous) != 0) return FailOpen(errno);
   // The lock comes first: an opener that finds the port taken must not touch the holder's settings.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return FailOpen(errno == EWOULDBLOCK ? EBUSY : errno);
+  if (Host().flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return FailOpen(errno == EWOULDBLOCK ? EBUSY : errno);
+  }
   if (!port->MakeExclusive()) return FailOpen(errno);
   termios raw = previous;
   MakeRaw(raw);
   if (int error = SetLine(fd, raw, previous); error != 0) return FailOpen(error);
-  if (tcflush(fd, TCIOFLUSH) != 0) return FailOpen(errno);
+  if (Host().tcflush(fd, TCIOFLUSH) != 0) return FailOpen(errno);
   return RegisterObject(std::move(port));
 }
 
@@ -321,7 +323,7 @@ BOOL SetCommState(HANDLE handle, DCB* dcb) {
     return kFalse;
   }
   termios previous{};
-  if (tcgetattr(port->fd(), &previous) != 0) return FailWithErrno(errno);
+  if (Host().tcgetattr(port->fd(), &previous) != 0) return FailWithErrno(errno);
   termios settings = previous;
   MakeRaw(settings);
   if (cfsetispeed(&settings, *speed) != 0 || cfsetospeed(&settings, *speed) != 0) {
@@ -356,7 +358,7 @@ BOOL GetCommState(HANDLE handle, DCB* dcb) {
     return kFalse;
   }
   termios settings{};
-  if (tcgetattr(port->fd(), &settings) != 0) return FailWithErrno(errno);
+  if (Host().tcgetattr(port->fd(), &settings) != 0) return FailWithErrno(errno);
   *dcb = DCB{};
   dcb->DCBlength = sizeof(DCB);
   dcb->BaudRate = RateOf(cfgetospeed(&settings));
@@ -415,10 +417,10 @@ BOOL PurgeComm(HANDLE handle, DWORD flags) {
   }
   if ((flags & kPurgeTxAbort) != 0) port->Abort(false);
   if ((flags & kPurgeRxAbort) != 0) port->Abort(true);
-  if ((flags & kPurgeTxClear) != 0 && tcflush(port->fd(), TCOFLUSH) != 0) {
+  if ((flags & kPurgeTxClear) != 0 && Host().tcflush(port->fd(), TCOFLUSH) != 0) {
     return FailWithErrno(errno);
   }
-  if ((flags & kPurgeRxClear) != 0 && tcflush(port->fd(), TCIFLUSH) != 0) {
+  if ((flags & kPurgeRxClear) != 0 && Host().tcflush(port->fd(), TCIFLUSH) != 0) {
     return FailWithErrno(errno);
   }
   return kTrue;
@@ -442,103 +444,109 @@ DWORD WaitFailure(WaitResult result) {
   return kErrorSuccess;
 }
 
-}  // namespace
-
-BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, void*) {
-  if (read != nullptr) *read = 0;
-  auto port = BeginPortCall("ReadFile", handle, std::to_string(size));
-  if (!port) return kFalse;
-  if (buffer == nullptr && size > 0) {
-    SetLastError(kErrorInvalidParameter);
-    return kFalse;
-  }
-  const uint64_t aborts = port->Aborts(true);
-  const COMMTIMEOUTS t = port->Timeouts();
-  const Clock::time_point start = Clock::now();
-  const bool immediate = t.ReadIntervalTimeout == kMaxDword &&
-                         t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
-  const bool firstBytes = t.ReadIntervalTimeout == kMaxDword &&
-                          t.ReadTotalTimeoutMultiplier == kMaxDword &&
-                          t.ReadTotalTimeoutConstant > 0 &&
-                          t.ReadTotalTimeoutConstant < kMaxDword;
+// When a transfer stops waiting: at the total deadline, an interval after the last byte once one
+// has come, or instead of a first wait (at once, or once any byte has come).
+struct WaitLimits {
   std::optional<Clock::time_point> deadline;
-  if (firstBytes) {
-    deadline = start + std::chrono::milliseconds(t.ReadTotalTimeoutConstant);
-  } else if (!immediate && (t.ReadTotalTimeoutMultiplier != 0 || t.ReadTotalTimeoutConstant != 0)) {
+  DWORD interval = 0;  // none when 0
+  bool neverWait = false;
+  bool noWaitAfterBytes = false;
+};
+
+WaitLimits ReadLimits(const COMMTIMEOUTS& t, DWORD size, Clock::time_point start) {
+  WaitLimits limits;
+  limits.neverWait = t.ReadIntervalTimeout == kMaxDword && t.ReadTotalTimeoutMultiplier == 0 &&
+                     t.ReadTotalTimeoutConstant == 0;
+  limits.noWaitAfterBytes =
+      t.ReadIntervalTimeout == kMaxDword && t.ReadTotalTimeoutMultiplier == kMaxDword &&
+      t.ReadTotalTimeoutConstant > 0 && t.ReadTotalTimeoutConstant < kMaxDword;
+  if (limits.noWaitAfterBytes) {
+    limits.deadline = start + std::chrono::milliseconds(t.ReadTotalTimeoutConstant);
+  } else if (!limits.neverWait &&
+             (t.ReadTotalTimeoutMultiplier != 0 || t.ReadTotalTimeoutConstant != 0)) {
     uint64_t total = uint64_t{t.ReadTotalTimeoutMultiplier} * size + t.ReadTotalTimeoutConstant;
-    deadline = start + std::chrono::milliseconds(total);
+    limits.deadline = start + std::chrono::milliseconds(total);
   }
-  const bool interval = !immediate && !firstBytes && t.ReadIntervalTimeout != 0;
-  Clock::time_point lastByte = start;
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  DWORD got = 0;
-  auto finish = [&](BOOL result, DWORD error) {
-    if (read != nullptr) *read = got;
-    if (!result) SetLastError(error);
-    return result;
-  };
-  while (got < size) {
-    ssize_t n = ::read(port->fd(), bytes + got, size - got);
+  if (!limits.neverWait && !limits.noWaitAfterBytes) limits.interval = t.ReadIntervalTimeout;
+  return limits;
+}
+
+WaitLimits WriteLimits(const COMMTIMEOUTS& t, DWORD size, Clock::time_point start) {
+  WaitLimits limits;
+  if (t.WriteTotalTimeoutMultiplier != 0 || t.WriteTotalTimeoutConstant != 0) {
+    uint64_t total = uint64_t{t.WriteTotalTimeoutMultiplier} * size + t.WriteTotalTimeoutConstant;
+    limits.deadline = start + std::chrono::milliseconds(total);
+  }
+  return limits;
+}
+
+// Moves up to `size` bytes between `bytes` and the port, waiting under `limits` whenever the port
+// has nothing to give or no room to take; `moved` counts what went. Returns the error that ended
+// the transfer, or success when it completed or a time-out ended it. A read of 0 bytes is a
+// hang-up; a write of 0 bytes only means no room yet.
+DWORD MoveBytes(Port& port, bool reading, uint8_t* bytes, DWORD size, uint64_t aborts,
+                const WaitLimits& limits, DWORD& moved) {
+  Clock::time_point lastByte = Clock::now();
+  while (moved < size) {
+    ssize_t n = reading ? Host().read(port.fd(), bytes + moved, size - moved)
+                        : Host().write(port.fd(), bytes + moved, size - moved);
     if (n > 0) {
-      got += static_cast<DWORD>(n);
+      moved += static_cast<DWORD>(n);
       lastByte = Clock::now();
       continue;
     }
-    if (n == 0) return finish(kFalse, kErrorDeviceRemoved);  // a terminal reads 0 once hung up
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return finish(kFalse, ErrorFromErrno(errno));
-    if (immediate || (firstBytes && got > 0)) break;
-    int64_t wait = -1;
-    if (deadline) wait = MillisecondsUntil(*deadline);
-    if (interval && got > 0) {
-      int64_t gap = MillisecondsUntil(lastByte + std::chrono::milliseconds(t.ReadIntervalTimeout));
+    if (n == 0 && reading) return kErrorDeviceRemoved;  // a terminal reads 0 once hung up
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return ErrorFromErrno(errno);
+    if (limits.neverWait || (limits.noWaitAfterBytes && moved > 0)) break;
+    bool gapLimited = limits.interval != 0 && moved > 0;
+    int64_t wait = limits.deadline ? MillisecondsUntil(*limits.deadline) : -1;
+    if (gapLimited) {
+      int64_t gap = MillisecondsUntil(lastByte + std::chrono::milliseconds(limits.interval));
       wait = wait < 0 ? gap : std::min(wait, gap);
     }
-    if ((deadline || (interval && got > 0)) && wait <= 0) break;
-    DWORD failure = WaitFailure(
-        port->WaitIo(POLLIN, true, aborts, static_cast<int>(std::min<int64_t>(wait, INT32_MAX))));
-    if (failure != kErrorSuccess) return finish(kFalse, failure);
+    if ((limits.deadline || gapLimited) && wait <= 0) break;
+    DWORD failure = WaitFailure(port.WaitIo(reading ? POLLIN : POLLOUT, reading, aborts,
+                                            static_cast<int>(std::min<int64_t>(wait, INT32_MAX))));
+    if (failure != kErrorSuccess) return failure;
   }
-  return finish(kTrue, kErrorSuccess);
+  return kErrorSuccess;
 }
 
-BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* written, void*) {
-  if (written != nullptr) *written = 0;
-  auto port = BeginPortCall("WriteFile", handle, std::to_string(size));
+// ReadFile and WriteFile: the count is 0 until the transfer ends, then what moved, also when the
+// transfer failed part-way.
+BOOL Transfer(const char* name, bool reading, HANDLE handle, uint8_t* bytes, DWORD size,
+              DWORD* count) {
+  if (count != nullptr) *count = 0;
+  auto port = BeginPortCall(name, handle, std::to_string(size));
   if (!port) return kFalse;
-  if (buffer == nullptr && size > 0) {
+  if (bytes == nullptr && size > 0) {
     SetLastError(kErrorInvalidParameter);
     return kFalse;
   }
-  const uint64_t aborts = port->Aborts(false);
-  const COMMTIMEOUTS t = port->Timeouts();
-  std::optional<Clock::time_point> deadline;
-  if (t.WriteTotalTimeoutMultiplier != 0 || t.WriteTotalTimeoutConstant != 0) {
-    uint64_t total = uint64_t{t.WriteTotalTimeoutMultiplier} * size + t.WriteTotalTimeoutConstant;
-    deadline = Clock::now() + std::chrono::milliseconds(total);
-  }
-  const auto* bytes = static_cast<const uint8_t*>(buffer);
-  DWORD sent = 0;
-  auto finish = [&](BOOL result, DWORD error) {
-    if (written != nullptr) *written = sent;
-    if (!result) SetLastError(error);
-    return result;
-  };
-  while (sent < size) {
-    ssize_t n = ::write(port->fd(), bytes + sent, size - sent);
-    if (n > 0) {
-      sent += static_cast<DWORD>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return finish(kFalse, ErrorFromErrno(errno));
-    int64_t wait = deadline ? MillisecondsUntil(*deadline) : -1;
-    if (deadline && wait <= 0) break;
-    DWORD failure = WaitFailure(
-        port->WaitIo(POLLOUT, false, aborts, static_cast<int>(std::min<int64_t>(wait, INT32_MAX))));
-    if (failure != kErrorSuccess) return finish(kFalse, failure);
-  }
-  return finish(kTrue, kErrorSuccess);
+  const uint64_t aborts = port->Aborts(reading);
+  const COMMTIMEOUTS timeouts = port->Timeouts();
+  const Clock::time_point start = Clock::now();
+  const WaitLimits limits =
+      reading ? ReadLimits(timeouts, size, start) : WriteLimits(timeouts, size, start);
+  DWORD moved = 0;
+  DWORD error = MoveBytes(*port, reading, bytes, size, aborts, limits, moved);
+  if (count != nullptr) *count = moved;
+  if (error == kErrorSuccess) return kTrue;
+  SetLastError(error);
+  return kFalse;
+}
+
+}  // namespace
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, void*) {
+  return Transfer("ReadFile", true, handle, static_cast<uint8_t*>(buffer), size, read);
+}
+
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* written, void*) {
+  // A write only reads from the buffer.
+  auto* bytes = static_cast<uint8_t*>(const_cast<void*>(buffer));
+  return Transfer("WriteFile", false, handle, bytes, size, written);
 }
 
 BOOL EscapeCommFunction(HANDLE handle, DWORD function) {
@@ -548,14 +556,30 @@ BOOL EscapeCommFunction(HANDLE handle, DWORD function) {
   int result = -1;
   int dtr = TIOCM_DTR, rts = TIOCM_RTS;
   switch (function) {
-    case kSetXoff: result = tcflow(fd, TCOOFF); break;
-    case kSetXon: result = tcflow(fd, TCOON); break;
-    case kSetRts: result = ioctl(fd, TIOCMBIS, &rts); break;
-    case kClrRts: result = ioctl(fd, TIOCMBIC, &rts); break;
-    case kSetDtr: result = ioctl(fd, TIOCMBIS, &dtr); break;
-    case kClrDtr: result = ioctl(fd, TIOCMBIC, &dtr); break;
-    case kSetBreak: result = ioctl(fd, TIOCSBRK); break;
-    case kClrBreak: result = ioctl(fd, TIOCCBRK); break;
+    case kSetXoff:
+      result = Host().tcflow(fd, TCOOFF);
+      break;
+    case kSetXon:
+      result = Host().tcflow(fd, TCOON);
+      break;
+    case kSetRts:
+      result = Host().ioctl(fd, TIOCMBIS, &rts);
+      break;
+    case kClrRts:
+      result = Host().ioctl(fd, TIOCMBIC, &rts);
+      break;
+    case kSetDtr:
+      result = Host().ioctl(fd, TIOCMBIS, &dtr);
+      break;
+    case kClrDtr:
+      result = Host().ioctl(fd, TIOCMBIC, &dtr);
+      break;
+    case kSetBreak:
+      result = Host().ioctl(fd, TIOCSBRK, nullptr);
+      break;
+    case kClrBreak:
+      result = Host().ioctl(fd, TIOCCBRK, nullptr);
+      break;
     default:
       SetLastError(kErrorInvalidParameter);
       return kFalse;

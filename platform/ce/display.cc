@@ -2,11 +2,12 @@
 // implemented, 0x1803 and 0x1804 set and read the power state when the driver has power control.
 #include "platform/ce/display.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/ce/last_error.h"
-#include "runtime/byte_order.h"
 #include "platform/device/device.h"
+#include "runtime/byte_order.h"
 
 namespace ce {
 
@@ -15,8 +16,7 @@ struct DeviceContext {};
 namespace {
 
 DeviceContext g_screen;
-constexpr uint32_t kPowerRecordSize = 12;
-constexpr uint32_t kPowerRecordVersion = 1;
+constexpr int kPowerRecordSize = static_cast<int>(PowerRecord::kSize);
 
 }  // namespace
 
@@ -38,7 +38,7 @@ int ExtEscape(HDC context, int escape, int inputSize, const char* input, int out
               char* output) {
   // The journal shows a power record as {size, version, state}, a 4-byte input as its code.
   std::string args = sim::HexArg(static_cast<uint32_t>(escape));
-  if (input != nullptr && inputSize >= 12) {
+  if (input != nullptr && inputSize >= kPowerRecordSize) {
     args += ", {" + std::to_string(LoadLe32(input)) + ", " + std::to_string(LoadLe32(input + 4)) +
             ", " + std::to_string(LoadLe32(input + 8)) + "}";
   } else if (input != nullptr && inputSize >= 4) {
@@ -66,21 +66,16 @@ int ExtEscape(HDC context, int escape, int inputSize, const char* input, int out
       }
       case kSetPowerManagement: {
         if (!device.displayPowerControl) return 0;
-        if (input == nullptr || inputSize < static_cast<int>(kPowerRecordSize)) break;
-        uint32_t state = LoadLe32(input + 8);
-        if (LoadLe32(input) != kPowerRecordSize || LoadLe32(input + 4) != kPowerRecordVersion ||
-            state < sim::kDisplayOn || state > sim::kDisplayOff) {
-          break;
-        }
+        if (input == nullptr || inputSize < kPowerRecordSize) break;
+        uint32_t state = PowerRecord::StateIn(input);
+        if (!PowerRecord::Holds(input) || state < kDisplayOn || state > kDisplayOff) break;
         device.displayPower = state;
         return 1;
       }
       case kGetPowerManagement: {
         if (!device.displayPowerControl) return 0;
-        if (output == nullptr || outputSize < static_cast<int>(kPowerRecordSize)) break;
-        StoreLe32(output, kPowerRecordSize);
-        StoreLe32(output + 4, kPowerRecordVersion);
-        StoreLe32(output + 8, device.displayPower);
+        if (output == nullptr || outputSize < kPowerRecordSize) break;
+        std::memcpy(output, PowerRecord(device.displayPower).bytes, PowerRecord::kSize);
         return 1;
       }
       default:

@@ -1,8 +1,12 @@
 // The graphics system's device context and escape calls, over a simulated display driver that
-// answers the support query and the display power escapes with the 12-byte power record.
+// answers the support query and the display power escapes with the 12-byte power record. The
+// power states and the record are defined here once, for the driver and for its callers.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/ce/types.h"
+#include "runtime/byte_order.h"
 
 namespace ce {
 
@@ -13,6 +17,33 @@ using HWND = void*;
 inline constexpr int kQueryEscSupport = 8;
 inline constexpr int kSetPowerManagement = 0x1803;
 inline constexpr int kGetPowerManagement = 0x1804;
+
+// The display power states of the power record.
+inline constexpr uint32_t kDisplayOn = 1;
+inline constexpr uint32_t kDisplayStandby = 2;
+inline constexpr uint32_t kDisplaySuspend = 3;
+inline constexpr uint32_t kDisplayOff = 4;
+
+// The record of the power escapes: its size, version 1 and a power state, each 32 bits
+// little-endian.
+struct PowerRecord {
+  static constexpr uint32_t kSize = 12;
+  static constexpr uint32_t kVersion = 1;
+
+  explicit PowerRecord(uint32_t state) {
+    StoreLe32(bytes, kSize);
+    StoreLe32(bytes + 4, kVersion);
+    StoreLe32(bytes + 8, state);
+  }
+  // Whether the `kSize` bytes at `at` give this record's size and version.
+  static bool Holds(const char* at) {
+    return LoadLe32(at) == kSize && LoadLe32(at + 4) == kVersion;
+  }
+  static uint32_t StateIn(const char* at) { return LoadLe32(at + 8); }
+  uint32_t State() const { return StateIn(bytes); }
+
+  char bytes[kSize];
+};
 
 // The screen's device context for a null window; no context (null) for any other window.
 HDC GetDC(HWND window);

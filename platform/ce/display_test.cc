@@ -32,12 +32,12 @@ TEST_F(DisplayDriver, AnswersTheSupportQueryAsItsProfileSays) {
   sim::Update([](sim::DeviceState& s) { s.displayPowerControl = false; });
   EXPECT_EQ(Query(ce::kSetPowerManagement), 0);
   EXPECT_EQ(SetPower(12, 1, 4), 0);
-  EXPECT_EQ(sim::Snapshot().displayPower, sim::kDisplayOn);
+  EXPECT_EQ(sim::Snapshot().displayPower, ce::kDisplayOn);
 }
 
 TEST_F(DisplayDriver, TakesOnlyWellFormedPowerRecords) {
   EXPECT_EQ(SetPower(12, 1, 4), 1);
-  EXPECT_EQ(sim::Snapshot().displayPower, sim::kDisplayOff);
+  EXPECT_EQ(sim::Snapshot().displayPower, ce::kDisplayOff);
   struct Bad {
     uint32_t size, version, state;
   } bad[] = {{11, 1, 2}, {12, 2, 2}, {12, 1, 0}, {12, 1, 5}};
@@ -45,7 +45,7 @@ TEST_F(DisplayDriver, TakesOnlyWellFormedPowerRecords) {
     EXPECT_EQ(SetPower(b.size, b.version, b.state), -1);
     EXPECT_EQ(ce::GetLastError(), ce::kErrorInvalidParameter);
   }
-  EXPECT_EQ(sim::Snapshot().displayPower, sim::kDisplayOff);
+  EXPECT_EQ(sim::Snapshot().displayPower, ce::kDisplayOff);
 }
 
 TEST_F(DisplayDriver, OnlyTheScreenHasAContext) {

@@ -1,14 +1,23 @@
-// Host readings behind the stand-ins: files of the running Linux system and iconv.
+// Host readings behind the stand-ins: files of the running Linux system and iconv, both reached
+// through the table of host calls. The files are read whole and parsed from memory.
 #include "platform/ce/host_facts.h"
 
-#include <iconv.h>
+#include <sstream>
 
-#include <fstream>
-
+#include "platform/ce/host_calls.h"
 #include "runtime/byte_order.h"
 
 namespace ce {
 namespace {
+
+// The system files read here are a few kilobytes; one far larger is not what it seems.
+constexpr size_t kMaxHostFileSize = 64 * 1024;
+
+// The content of a system file as a stream of lines; empty when it cannot be read.
+std::istringstream SystemFile(const char* path) {
+  Result<std::string> text = Host().readWholeFile(path, kMaxHostFileSize, FileKind::kRegular);
+  return std::istringstream(text ? std::move(*text) : std::string());
+}
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -33,7 +42,7 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(std::string_view hex) {
 }
 
 std::optional<std::vector<uint8_t>> HostMachineId() {
-  std::ifstream file("/etc/machine-id");
+  std::istringstream file = SystemFile("/etc/machine-id");
   std::string line;
   if (!std::getline(file, line)) return std::nullopt;
   if (line.size() != 32) return std::nullopt;
@@ -41,7 +50,7 @@ std::optional<std::vector<uint8_t>> HostMachineId() {
 }
 
 std::optional<std::string> HostOsPrettyName() {
-  std::ifstream file("/etc/os-release");
+  std::istringstream file = SystemFile("/etc/os-release");
   std::string line;
   constexpr std::string_view kKey = "PRETTY_NAME=";
   while (std::getline(file, line)) {
@@ -57,7 +66,7 @@ std::optional<std::string> HostOsPrettyName() {
 }
 
 HostMemory HostMemoryStatus() {
-  std::ifstream file("/proc/meminfo");
+  std::istringstream file = SystemFile("/proc/meminfo");
   HostMemory memory;
   std::string key;
   uint64_t kibibytes = 0;
@@ -71,7 +80,7 @@ HostMemory HostMemoryStatus() {
 }
 
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
-  iconv_t converter = iconv_open("UTF-16LE", "UTF-8");
+  iconv_t converter = Host().iconv_open("UTF-16LE", "UTF-8");
   if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   std::string input(text);
   std::string output(text.size() * 2 + 2, '\0');
@@ -79,8 +88,8 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
   size_t inLeft = input.size();
   char* out = output.data();
   size_t outLeft = output.size();
-  size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-  iconv_close(converter);
+  size_t result = Host().iconv(converter, &in, &inLeft, &out, &outLeft);
+  Host().iconv_close(converter);
   if (result == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
   size_t units = (output.size() - outLeft) / 2;
   std::u16string wide(units, u'\0');

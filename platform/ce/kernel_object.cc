@@ -48,6 +48,12 @@ std::shared_ptr<KernelObject> FindObject(HANDLE handle) {
   return found == table.objects.end() ? nullptr : found->second;
 }
 
+size_t OpenHandleCount() {
+  HandleTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  return table.objects.size();
+}
+
 BOOL CloseHandle(HANDLE handle) {
   if (sim::BeginCall("CloseHandle", sim::HexArg(static_cast<uint32_t>(ValueOf(handle))))) {
     SetLastError(kErrorGenFailure);

@@ -3,6 +3,7 @@
 // on its object is safe.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/ce/handle.h"
@@ -25,6 +26,9 @@ class KernelObject {
 };
 
 HANDLE RegisterObject(std::shared_ptr<KernelObject> object);
+
+// How many handles are open, so a test can tell that a failed call left none behind.
+size_t OpenHandleCount();
 
 // The object behind `handle` when it is open and of type T, else null.
 std::shared_ptr<KernelObject> FindObject(HANDLE handle);

@@ -1,6 +1,7 @@
 // Events and threads are kernel objects in the handle table; a thread's object is shared with
 // the thread itself, so its handle may be closed (and its creator gone) while it still runs.
-// Waits use the monotonic clock through the standard library's timed waits.
+// Waits use the monotonic clock through the standard library's timed waits; threads are started
+// through the table of host calls.
 #include "platform/ce/threads.h"
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/ce/host_calls.h"
 #include "platform/ce/last_error.h"
 #include "platform/ce/system_error.h"
 #include "platform/device/device.h"
@@ -246,7 +248,7 @@ HANDLE CreateThread(void*, DWORD stackSize, ThreadStart start, void* parameter, 
   }
   auto record = std::make_unique<StartRecord>(StartRecord{thread, start, parameter});
   pthread_t host;
-  int error = pthread_create(&host, &attributes, RunThread, record.get());
+  int error = Host().pthread_create(&host, &attributes, RunThread, record.get());
   pthread_attr_destroy(&attributes);
   if (error != 0) {
     SetLastErrorFromErrno(error);

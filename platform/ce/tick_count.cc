@@ -1,17 +1,21 @@
-// The monotonic clock read in milliseconds and cut to 32 bits, as the device's counter wraps.
+// The monotonic clock read in milliseconds and cut to 32 bits, as the device's counter wraps. The
+// clock is read through the table of host calls.
 #include "platform/ce/tick_count.h"
 
-#include <chrono>
+#include <time.h>
 
+#include "platform/ce/host_calls.h"
 #include "platform/device/device.h"
 
 namespace ce {
 
 DWORD GetTickCount() {
   if (auto test = sim::TestClockNow()) return *test;
-  auto since = std::chrono::steady_clock::now().time_since_epoch();
-  auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-  return static_cast<DWORD>(static_cast<uint64_t>(milliseconds));
+  timespec now{};
+  if (Host().clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  uint64_t milliseconds =
+      static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+  return static_cast<DWORD>(milliseconds);
 }
 
 }  // namespace ce

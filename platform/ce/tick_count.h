@@ -5,7 +5,8 @@
 
 namespace ce {
 
-// The monotonic clock in milliseconds, or the test clock while a test has installed one.
+// The monotonic clock in milliseconds, or the test clock while a test has installed one; 0 when
+// the host refuses to read its clock (which it does only when a test makes it).
 DWORD GetTickCount();
 
 }  // namespace ce

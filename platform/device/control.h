@@ -1,6 +1,6 @@
 // The simulated device's control API for tests and tools, apart from the device's own interfaces:
-// set any state, make the N-th call of a named platform function fail, read the journal of the
-// platform calls made, and replace the clock and the random source with test ones.
+// set any state, make the N-th call of a named platform function or host call fail, read the
+// journal of the platform calls made, and replace the clock and the random source with test ones.
 #pragma once
 
 #include <cstdint>
@@ -28,16 +28,23 @@ struct SharingFailures {
 SharingFailures SharingFailuresSinceReset();
 
 // Back to the state of the profile named by VORELHAL_DEVICE (or the defaults when it is unset or
-// empty), with an empty journal, no pending failures, the real clock and the system random source.
+// empty), with an empty journal, no pending failures, the real clock, the system random source and
+// every host call the host's own.
 // A state file the profile names keeps what it holds (other processes share it).
 void Reset();
 
-// Starts over from `state`, with an empty journal and no pending failures; a state file that
+// Starts over from `state`, with an empty journal, no pending failures and every host call the
+// host's own; a state file that
 // `state` names is given `state`.
 void ResetTo(const DeviceState& state);
 
 // The `nth` call (1 = the next one) of the platform function `name` from now on fails.
 void FailCall(std::string_view name, int nth = 1);
+
+// The `nth` call (1 = the next one) of the host call `name` (an entry of the stand-in's table of
+// host calls: "open", "tcsetattr", ...) from now on fails with `error`, as the host would fail it.
+// False when the table has no such entry.
+bool FailHostCall(std::string_view name, int nth, int error);
 
 // Every platform call since the last reset, as "name(arguments)".
 std::vector<std::string> Journal();

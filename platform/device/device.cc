@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ce/host_calls.h"
 #include "platform/device/control.h"
 #include "platform/device/profile.h"
 #include "platform/device/state_file.h"
@@ -48,6 +49,7 @@ void StartOver(Device& device, const DeviceState& state) {
   device.state = state;
   device.journal.clear();
   device.pendingFailures.clear();
+  ce::RestoreHostCalls();
   device.sharingFailures = {};
   device.shared.reset();
   if (!state.stateFile.empty()) device.shared = std::make_unique<StateFile>(state.stateFile, state);
@@ -183,6 +185,13 @@ void FailCall(std::string_view name, int nth) {
   auto found = pending.find(name);
   if (found == pending.end()) found = pending.emplace(std::string(name), std::vector<int>{}).first;
   found->second.push_back(nth);
+}
+
+bool FailHostCall(std::string_view name, int nth, int error) {
+  ce::HostCallEntry* entry = ce::FindHostCall(name);
+  if (entry == nullptr) return false;
+  entry->FailNth(nth, error);
+  return true;
 }
 
 std::vector<std::string> Journal() {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "hal/nav61csapi.h"
+#include "platform/ce/display.h"
+
 namespace sim {
 
 // A reading that comes from the host unless the profile gives it, or says there is none.
@@ -19,12 +22,6 @@ struct HostBacked {
   T value{};
 };
 
-// Display power states of the driver's power record.
-inline constexpr uint32_t kDisplayOn = 1;
-inline constexpr uint32_t kDisplayStandby = 2;
-inline constexpr uint32_t kDisplaySuspend = 3;
-inline constexpr uint32_t kDisplayOff = 4;
-
 // A CID register, most significant byte (the manufacturer) first, last byte CRC-7 and end bit.
 using SdCid = std::array<uint8_t, 16>;
 // The simulated card: manufacturer 0x56, OEM "VH", product "SIM01", revision 1.0, serial 1,
@@ -33,10 +30,11 @@ inline constexpr SdCid kDefaultSdCid = {0x56, 0x56, 0x48, 0x53, 0x49, 0x4D, 0x30
                                         0x10, 0x00, 0x00, 0x00, 0x01, 0x01, 0x81, 0x93};
 
 struct DeviceState {
-  // Backlight level 0..9 of the platform library.
+  // Backlight level 0..NAV61CSAPI_BACKLIGHT_MAX_LEVEL of the platform library.
   uint32_t backlightLevel = 5;
-  // Display power state (kDisplayOn..kDisplayOff) and whether the driver offers power control.
-  uint32_t displayPower = kDisplayOn;
+  // Display power state (ce::kDisplayOn..ce::kDisplayOff) and whether the driver offers power
+  // control.
+  uint32_t displayPower = ce::kDisplayOn;
   bool displayPowerControl = true;
   // USB controller: whether opening the device layer succeeds, its status word and function mode.
   bool usbOpenSucceeds = true;

@@ -91,7 +91,7 @@ std::vector<Change> ChangingCalls() {
       {"usbSetFunctionMode", [] { return usbSetFunctionMode(7) == 0; },
        [](const sim::DeviceState& s) { return s.usbFunctionMode == 7; }},
       {"ExtEscape", [&] { return setPower() == -1 && ce::GetLastError() == ce::kErrorGenFailure; },
-       [](const sim::DeviceState& s) { return s.displayPower == sim::kDisplayOff; }},
+       [](const sim::DeviceState& s) { return s.displayPower == ce::kDisplayOff; }},
       {"SetSystemPowerState",
        [] {
          return ce::SetSystemPowerState(nullptr, ce::kPowerStateSuspend, ce::kPowerForce) == 0 &&

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "platform/ce/host_calls.h"
 #include "platform/ce/host_facts.h"
 #include "runtime/file_read.h"
 #include "runtime/hex.h"
@@ -23,14 +24,14 @@ bool ParseInteger(std::string_view text, Int& value) {
   return true;
 }
 
-// Returns an empty text when `value` is one of the two words, else the complaint.
-std::string ParseChoice(std::string_view value, std::string_view yes, std::string_view no,
-                        bool& result) {
+// Takes `value` when it is one of the two words.
+Result<bool> ParseChoice(std::string_view value, std::string_view yes, std::string_view no,
+                         bool& result) {
   if (value == yes || value == no) {
     result = (value == yes);
-    return {};
+    return true;
   }
-  return "expected " + std::string(yes) + " or " + std::string(no);
+  return Failure{"expected " + std::string(yes) + " or " + std::string(no)};
 }
 
 std::string Choice(bool value, std::string_view yes, std::string_view no) {
@@ -48,18 +49,19 @@ std::string HostBackedText(const HostBacked<T>& reading, std::string given) {
 
 constexpr std::string_view kDisplayPowerNames[] = {"on", "standby", "suspend", "off"};
 
-using Parser = std::string (*)(DeviceState&, std::string_view);
+// Applies a valid value to the state; the failure says what a value must be.
+using Parser = Result<bool> (*)(DeviceState&, std::string_view);
 using Writer = std::string (*)(const DeviceState&);
 
 // serial.comN = the host device that COMN: opens. The mapping is the host's, so it stays with each
 // process and is not part of a shared device state.
 template <uint32_t kComNumber>
-std::string ParseSerialPort(DeviceState& s, std::string_view v) {
+Result<bool> ParseSerialPort(DeviceState& s, std::string_view v) {
   if (v.empty() || v.front() != '/' || v.find('\0') != std::string_view::npos) {
-    return "expected an absolute device path";
+    return Failure{"expected an absolute device path"};
   }
   s.serialPorts[kComNumber] = std::string(v);
-  return {};
+  return true;
 }
 
 struct Key {
@@ -71,25 +73,27 @@ struct Key {
 
 constexpr Key kKeys[] = {
     {"backlight.level",
-     [](DeviceState& s, std::string_view v) -> std::string {
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
        uint32_t level = 0;
-       if (!ParseInteger(v, level) || level > 9) return "expected a level 0..9";
+       if (!ParseInteger(v, level) || level > NAV61CSAPI_BACKLIGHT_MAX_LEVEL) {
+         return Failure{"expected a level 0.." + std::to_string(NAV61CSAPI_BACKLIGHT_MAX_LEVEL)};
+       }
        s.backlightLevel = level;
-       return {};
+       return true;
      },
      [](const DeviceState& s) { return std::to_string(s.backlightLevel); }},
     {"display.power",
-     [](DeviceState& s, std::string_view v) -> std::string {
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
        for (uint32_t i = 0; i < 4; ++i) {
          if (v == kDisplayPowerNames[i]) {
-           s.displayPower = kDisplayOn + i;
-           return {};
+           s.displayPower = ce::kDisplayOn + i;
+           return true;
          }
        }
-       return "expected on, standby, suspend or off";
+       return Failure{"expected on, standby, suspend or off"};
      },
      [](const DeviceState& s) {
-       uint32_t index = s.displayPower - kDisplayOn;
+       uint32_t index = s.displayPower - ce::kDisplayOn;
        return index < 4 ? std::string(kDisplayPowerNames[index]) : std::to_string(s.displayPower);
      }},
     {"display.power_control",
@@ -103,29 +107,30 @@ constexpr Key kKeys[] = {
      },
      [](const DeviceState& s) { return Choice(s.usbOpenSucceeds, "ok", "fail"); }},
     {"usb.status",
-     [](DeviceState& s, std::string_view v) -> std::string {
-       if (!ParseInteger(v, s.usbStatus)) return "expected a 32-bit integer";
-       return {};
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
+       if (!ParseInteger(v, s.usbStatus)) return Failure{"expected a 32-bit integer"};
+       return true;
      },
      [](const DeviceState& s) { return std::to_string(s.usbStatus); }},
     {"usb.function_mode",
-     [](DeviceState& s, std::string_view v) -> std::string {
-       if (!ParseInteger(v, s.usbFunctionMode)) return "expected an unsigned 32-bit integer";
-       return {};
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
+       if (!ParseInteger(v, s.usbFunctionMode))
+         return Failure{"expected an unsigned 32-bit integer"};
+       return true;
      },
      [](const DeviceState& s) { return std::to_string(s.usbFunctionMode); }},
     {"sd.cid",
-     [](DeviceState& s, std::string_view v) -> std::string {
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
        if (v == "none") {
          s.sdCid.reset();
-         return {};
+         return true;
        }
        auto bytes = ce::ParseHexBytes(v);
-       if (!bytes || bytes->size() != 16) return "expected 32 hexadecimal digits or none";
+       if (!bytes || bytes->size() != 16) return Failure{"expected 32 hexadecimal digits or none"};
        SdCid cid{};
        std::copy(bytes->begin(), bytes->end(), cid.begin());
        s.sdCid = cid;
-       return {};
+       return true;
      },
      [](const DeviceState& s) {
        return s.sdCid ? HexText(s.sdCid->data(), s.sdCid->size()) : std::string("none");
@@ -136,54 +141,54 @@ constexpr Key kKeys[] = {
      },
      [](const DeviceState& s) { return Choice(s.suspendAllowed, "allow", "refuse"); }},
     {"power.suspend_count",
-     [](DeviceState& s, std::string_view v) -> std::string {
-       if (!ParseInteger(v, s.suspendCount)) return "expected a count 0..4294967295";
-       return {};
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
+       if (!ParseInteger(v, s.suspendCount)) return Failure{"expected a count 0..4294967295"};
+       return true;
      },
      [](const DeviceState& s) { return std::to_string(s.suspendCount); }},
     {"memory.avail_virtual",
-     [](DeviceState& s, std::string_view v) -> std::string {
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
        if (v == "host") {
          s.memoryAvailVirtual = {};
-         return {};
+         return true;
        }
        if (!ParseInteger(v, s.memoryAvailVirtual.value)) {
-         return "expected a byte count 0..4294967295 or host";
+         return Failure{"expected a byte count 0..4294967295 or host"};
        }
        s.memoryAvailVirtual.source = HostBacked<uint32_t>::Source::kGiven;
-       return {};
+       return true;
      },
      [](const DeviceState& s) {
        return HostBackedText(s.memoryAvailVirtual, std::to_string(s.memoryAvailVirtual.value));
      }},
     {"kernel.uuid",
-     [](DeviceState& s, std::string_view v) -> std::string {
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
        using Source = HostBacked<std::vector<uint8_t>>::Source;
        if (v == "host" || v == "none") {
          s.kernelUuid = {v == "host" ? Source::kHost : Source::kNone, {}};
-         return {};
+         return true;
        }
        auto bytes = ce::ParseHexBytes(v);
        if (!bytes || bytes->empty() || bytes->size() > 256) {
-         return "expected 1 to 256 hexadecimal bytes, none or host";
+         return Failure{"expected 1 to 256 hexadecimal bytes, none or host"};
        }
        s.kernelUuid = {Source::kGiven, std::move(*bytes)};
-       return {};
+       return true;
      },
      [](const DeviceState& s) {
        return HostBackedText(s.kernelUuid, HexText(s.kernelUuid.value.data(),
                                                    s.kernelUuid.value.size()));
      }},
     {"registry.ident.desc",
-     [](DeviceState& s, std::string_view v) -> std::string {
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
        using Source = HostBacked<std::string>::Source;
        if (v == "host" || v == "none") {
          s.registryIdentDesc = {v == "host" ? Source::kHost : Source::kNone, {}};
-         return {};
+         return true;
        }
-       if (!ce::Utf8ToUtf16(v)) return "expected UTF-8 text";
+       if (!ce::Utf8ToUtf16(v)) return Failure{"expected UTF-8 text"};
        s.registryIdentDesc = {Source::kGiven, std::string(v)};
-       return {};
+       return true;
      },
      [](const DeviceState& s) {
        return HostBackedText(s.registryIdentDesc, s.registryIdentDesc.value);
@@ -198,10 +203,10 @@ constexpr Key kKeys[] = {
     {"serial.com8", ParseSerialPort<8>, nullptr},
     {"serial.com9", ParseSerialPort<9>, nullptr},
     {kStateFileKey,
-     [](DeviceState& s, std::string_view v) -> std::string {
-       if (v.empty()) return "expected a file path";
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
+       if (v.empty()) return Failure{"expected a file path"};
        s.stateFile = std::string(v);
-       return {};
+       return true;
      },
      nullptr},
 };
@@ -224,17 +229,18 @@ std::vector<Setting> Settings(const DeviceState& state) {
   return settings;
 }
 
-std::string ApplySetting(DeviceState& state, std::string_view key, std::string_view value) {
+Result<bool> ApplySetting(DeviceState& state, std::string_view key, std::string_view value) {
   for (const Key& known : kKeys) {
     if (known.name != key) continue;
     // A line break would split the setting when it is written back as a line.
-    std::string problem = value.find_first_of("\r\n") != std::string_view::npos
-                              ? "expected one line"
-                              : known.parse(state, value);
-    if (problem.empty()) return {};
-    return "bad value '" + std::string(value) + "' for " + std::string(key) + ": " + problem;
+    Result<bool> applied = value.find_first_of("\r\n") != std::string_view::npos
+                               ? Failure{"expected one line"}
+                               : known.parse(state, value);
+    if (applied) return true;
+    return Failure{"bad value '" + std::string(value) + "' for " + std::string(key) + ": " +
+                   applied.error()};
   }
-  return "unknown key '" + std::string(key) + "'";
+  return Failure{"unknown key '" + std::string(key) + "'"};
 }
 
 std::string_view WithoutByteOrderMark(std::string_view text) {
@@ -263,18 +269,18 @@ ProfileResult ParseProfile(std::string_view text, std::string_view origin) {
       continue;
     }
     std::string_view key = Trim(line.substr(0, equals));
-    std::string problem = ApplySetting(result.state, key, Trim(line.substr(equals + 1)));
-    if (problem.empty()) {
+    Result<bool> applied = ApplySetting(result.state, key, Trim(line.substr(equals + 1)));
+    if (applied) {
       result.keys.emplace_back(key);
     } else {
-      report(problem);
+      report(applied.error());
     }
   }
   return result;
 }
 
 Result<ProfileResult> ReadProfileFile(const std::string& path) {
-  Result<std::string> text = ReadWholeFile(path, kMaxProfileSize, FileKind::kRegular);
+  Result<std::string> text = ce::Host().readWholeFile(path, kMaxProfileSize, FileKind::kRegular);
   if (!text) return Failure{text.error()};
   ProfileResult result = ParseProfile(*text, path);
   std::filesystem::path state = result.state.stateFile;

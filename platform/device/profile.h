@@ -45,9 +45,9 @@ std::string_view WithoutByteOrderMark(std::string_view text);
 // `text` without the spaces, tabs and line ends around it, as the reader takes keys and values.
 std::string_view Trim(std::string_view text);
 
-// Applies one `key = value` setting to a state; returns an empty text or what is wrong. A value
-// is one line (a profile line cannot hold more).
-std::string ApplySetting(DeviceState& state, std::string_view key, std::string_view value);
+// Applies one `key = value` setting to a state, or fails with what is wrong. A value is one line
+// (a profile line cannot hold more).
+Result<bool> ApplySetting(DeviceState& state, std::string_view key, std::string_view value);
 
 // Reads the profile at `path`, a regular file of at most kMaxProfileSize bytes; the failure says
 // why it cannot be read ("PATH: is a directory", ...). A relative state file path is taken from the

@@ -29,7 +29,7 @@ TEST(DeviceProfile, EveryKeyIsRead) {
   EXPECT_TRUE(result.problems.empty()) << result.problems.front();
   const DeviceState& s = result.state;
   EXPECT_EQ(s.backlightLevel, 9u);
-  EXPECT_EQ(s.displayPower, sim::kDisplayStandby);
+  EXPECT_EQ(s.displayPower, ce::kDisplayStandby);
   EXPECT_FALSE(s.displayPowerControl);
   EXPECT_FALSE(s.usbOpenSucceeds);
   EXPECT_EQ(s.usbStatus, 3);
@@ -88,7 +88,7 @@ TEST(DeviceProfile, BadLinesAreReportedWithFileAndLineAndKeepTheDefault) {
 TEST(DeviceProfile, SettingsReadBackAsTheSameState) {
   DeviceState changed;
   changed.backlightLevel = 2;
-  changed.displayPower = sim::kDisplayOff;
+  changed.displayPower = ce::kDisplayOff;
   changed.displayPowerControl = false;
   changed.usbOpenSucceeds = false;
   changed.usbStatus = -7;

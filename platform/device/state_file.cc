@@ -2,12 +2,12 @@
 // only ever replaced whole by rename, so a writer killed at any moment leaves the old state or the
 // new one. A damaged or foreign file is moved aside rather than overwritten, so nothing is lost;
 // only a regular file is ever read or replaced, so a path naming a link or a device is harmless.
+// The host is reached through the stand-in's table of host calls.
 #include "platform/device/state_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,11 +19,14 @@
 #include <set>
 #include <thread>
 
+#include "platform/ce/host_calls.h"
 #include "platform/device/profile.h"
 #include "runtime/file_read.h"
 
 namespace sim {
 namespace {
+
+using ce::Host;
 
 // Another process holds the lock for one access, a few milliseconds; one that holds it far longer
 // is stuck (or stopped in a debugger), and waiting for it would stop this process too.
@@ -33,7 +36,7 @@ constexpr auto kLockPoll = std::chrono::milliseconds(50);
 // 0, or the errno that stopped the writing (EIO for a write that took nothing).
 int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t put = write(fd, text.data(), text.size());
+    ssize_t put = Host().write(fd, text.data(), text.size());
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return errno;
     if (put == 0) return EIO;
@@ -48,7 +51,7 @@ std::string ErrorText(int error) { return std::strerror(error); }
 // else. A link is refused rather than followed, so its target never stands in for the state file.
 Result<bool> RegularFileOrNothing(const std::string& path) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) {
+  if (Host().lstat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return false;
     return Failure{path + ": " + ErrorText(errno)};
   }
@@ -63,7 +66,7 @@ Result<bool> RegularFileOrNothing(const std::string& path) {
 Result<std::string> MoveAside(const std::string& path) {
   for (unsigned number = 0;; ++number) {
     std::string aside = path + ".bad" + (number == 0 ? "" : "." + std::to_string(number));
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+    if (Host().renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
       return aside;
     }
     if (errno != EEXIST) return Failure{ErrorText(errno)};
@@ -84,41 +87,41 @@ std::string FormatStateFile(const DeviceState& state) {
   return text;
 }
 
-StateFileContent ParseStateFile(std::string_view text, std::string_view origin) {
+Result<DeviceState> ParseStateFile(std::string_view text, std::string_view origin) {
   std::string where(origin);
   text = WithoutByteOrderMark(text);
   size_t firstEnd = text.find('\n');
   std::string_view firstLine = text.substr(0, firstEnd);
   if (firstLine.ends_with('\r')) firstLine.remove_suffix(1);
   if (firstEnd == std::string_view::npos || firstLine != kStateFileFormatLine) {
-    return {std::nullopt, where + ": not a device state file"};
+    return Failure{where + ": not a device state file"};
   }
   ProfileResult read = ParseProfile(text, origin);
-  if (!read.problems.empty()) return {std::nullopt, read.problems.front()};
+  if (!read.problems.empty()) return Failure{read.problems.front()};
   std::set<std::string, std::less<>> expected;
   for (const Setting& setting : Settings(DeviceState{})) expected.emplace(setting.key);
   std::set<std::string, std::less<>> seen;
   for (const std::string& key : read.keys) {
     if (!expected.contains(key)) {
-      return {std::nullopt, where + ": damaged device state: " + key + " does not belong in it"};
+      return Failure{where + ": damaged device state: " + key + " does not belong in it"};
     }
     if (!seen.insert(key).second) {
-      return {std::nullopt, where + ": damaged device state: " + key + " given twice"};
+      return Failure{where + ": damaged device state: " + key + " given twice"};
     }
   }
   for (const std::string& key : expected) {
     if (!seen.contains(key)) {
-      return {std::nullopt, where + ": damaged device state: no value for " + key};
+      return Failure{where + ": damaged device state: no value for " + key};
     }
   }
-  return {std::move(read.state), {}};
+  return std::move(read.state);
 }
 
 StateFile::StateFile(std::string path, const DeviceState& profile)
     : path_(std::move(path)), profile_(profile) {}
 
 StateFile::~StateFile() {
-  if (lockFd_ >= 0) close(lockFd_);
+  if (lockFd_ >= 0) Host().close(lockFd_);
 }
 
 bool StateFile::Acquire(DeviceState& state) {
@@ -150,13 +153,13 @@ bool StateFile::Load(DeviceState& state) {
   if (!*found) {
     if (!Write(FormatStateFile(profile_))) return false;
   } else {
-    Result<std::string> text = ReadWholeFile(path_, kMaxProfileSize, FileKind::kRegular);
+    Result<std::string> text = Host().readWholeFile(path_, kMaxProfileSize, FileKind::kRegular);
     if (!text) return Refuse("cannot read the device state " + text.error());
-    StateFileContent content = ParseStateFile(*text, path_);
-    if (content.state) {
-      shared = std::move(*content.state);
+    Result<DeviceState> content = ParseStateFile(*text, path_);
+    if (content) {
+      shared = std::move(*content);
       lastProblem_.clear();
-    } else if (!ReplaceDamaged(content.problem)) {
+    } else if (!ReplaceDamaged(content.error())) {
       return false;
     }
   }
@@ -180,7 +183,7 @@ bool StateFile::ReplaceDamaged(const std::string& problem) {
 bool StateFile::Lock() {
   if (lockFd_ < 0) {
     std::string lockPath = path_ + ".lock";
-    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    lockFd_ = Host().open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (lockFd_ < 0) {
       return Refuse(lockPath + ": cannot open the device state's lock (" + ErrorText(errno) + ")");
     }
@@ -190,7 +193,7 @@ bool StateFile::Lock() {
   auto deadline =
       std::chrono::steady_clock::now() + (lockOutlasted_ ? std::chrono::seconds(0) : kLockWait);
   auto pause = std::chrono::milliseconds(1);
-  while (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+  while (Host().flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
       return Refuse(path_ + ".lock: cannot lock the device state (" + ErrorText(errno) + ")");
@@ -210,8 +213,8 @@ bool StateFile::Lock() {
 
 void StateFile::Unlock() {
   // Closing the descriptor would release the lock as well, so a failed unlock cannot keep it.
-  if (flock(lockFd_, LOCK_UN) != 0) {
-    close(lockFd_);
+  if (Host().flock(lockFd_, LOCK_UN) != 0) {
+    Host().close(lockFd_);
     lockFd_ = -1;
   }
   locked_ = false;
@@ -221,19 +224,19 @@ bool StateFile::Write(const std::string& text) {
   // Only the lock holder writes the temporary file, so one fixed name serves. It is made afresh,
   // so whatever a writer that died half-way left there (or anyone put there) is never written into.
   std::string temporary = path_ + ".tmp";
-  if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+  if (Host().unlink(temporary.c_str()) != 0 && errno != ENOENT) {
     Report(temporary + ": cannot remove the old temporary file (" + ErrorText(errno) + ")");
     return false;
   }
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = Host().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   int error = fd < 0 ? errno : 0;
   if (fd >= 0) {
     error = WriteAll(fd, text);
-    if (error == 0 && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
+    if (error == 0 && Host().fsync(fd) != 0) error = errno;
+    if (Host().close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && Host().rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
     // What is left of a failed write is removed by the next one.
-    if (error != 0) unlink(temporary.c_str());
+    if (error != 0) Host().unlink(temporary.c_str());
   }
   if (error != 0) {
     Report(path_ + ": cannot write the device state (" + ErrorText(error) + ")");
@@ -241,11 +244,12 @@ bool StateFile::Write(const std::string& text) {
   }
   // The rename itself is durable once the folder is; the state is written either way.
   std::string folder = std::filesystem::path(path_).parent_path().string();
-  int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0 || fsync(folderFd) != 0) {
+  int folderFd =
+      Host().open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (folderFd < 0 || Host().fsync(folderFd) != 0) {
     Report(path_ + ": the device state may not survive a crash (" + ErrorText(errno) + ")");
   }
-  if (folderFd >= 0) close(folderFd);
+  if (folderFd >= 0) Host().close(folderFd);
   return true;
 }
 

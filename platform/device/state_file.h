@@ -3,11 +3,11 @@
 // lock on a companion file, so a reader always finds a complete state and writers never interleave.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/device/device_state.h"
+#include "runtime/result.h"
 
 namespace sim {
 
@@ -17,13 +17,9 @@ inline constexpr std::string_view kStateFileFormatLine = "# VorelHAL simulated d
 // The file's text for `state`: the format line and every setting of the state, one per line.
 std::string FormatStateFile(const DeviceState& state);
 
-// The state a file's text holds, or nothing and what is wrong when the text is not a state file
-// or is damaged (a bad line, a setting missing or given twice). `origin` names it in the problem.
-struct StateFileContent {
-  std::optional<DeviceState> state;
-  std::string problem;
-};
-StateFileContent ParseStateFile(std::string_view text, std::string_view origin);
+// The state a file's text holds, or what is wrong when the text is not a state file or is damaged
+// (a bad line, a setting missing or given twice). `origin` names it in the failure.
+Result<DeviceState> ParseStateFile(std::string_view text, std::string_view origin);
 
 // One process's use of the state file at `path`. Acquire and Release bracket each access to the
 // device: the lock is held in between, so a read-change-write by one process is never lost to

@@ -32,7 +32,7 @@ void WriteText(const std::string& path, const std::string& text) {
 DeviceState Changed() {
   DeviceState state;
   state.backlightLevel = 1;
-  state.displayPower = sim::kDisplaySuspend;
+  state.displayPower = ce::kDisplaySuspend;
   state.usbStatus = 3;
   state.sdCid.reset();
   state.suspendCount = 4;
@@ -44,8 +44,8 @@ TEST(StateFileText, ReadsBackWhatItWrote) {
   for (const DeviceState& state : {DeviceState{}, Changed()}) {
     std::string text = FormatStateFile(state);
     auto read = sim::ParseStateFile(text, "s");
-    ASSERT_TRUE(read.state.has_value()) << read.problem;
-    EXPECT_EQ(FormatStateFile(*read.state), text);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(FormatStateFile(*read), text);
   }
 }
 
@@ -67,8 +67,8 @@ TEST(StateFileText, ForeignAndDamagedTextsAreRefusedWithTheReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     auto read = sim::ParseStateFile(c.text, "s");
-    EXPECT_FALSE(read.state.has_value());
-    EXPECT_EQ(read.problem.substr(0, c.problem.size()), c.problem);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.error().substr(0, c.problem.size()), c.problem);
   }
 }
 
@@ -204,8 +204,8 @@ TEST(StateFile, CrLfLineEndsAndAByteOrderMarkAreRead) {
   for (const std::string& written : {crlf, "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF" + crlf}) {
     SCOPED_TRACE(written.substr(0, 50));
     auto read = sim::ParseStateFile(written, "s");
-    ASSERT_TRUE(read.state.has_value()) << read.problem;
-    EXPECT_EQ(FormatStateFile(*read.state), text);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(FormatStateFile(*read), text);
   }
 }
 
@@ -292,11 +292,11 @@ TEST(StateFile, AKilledWriterLeavesTheOldOrTheNewState) {
     close(progress[0]);
 
     auto read = sim::ParseStateFile(ReadFileOrFail(path), path);
-    ASSERT_TRUE(read.state.has_value()) << "round " << round << ": " << read.problem;
-    uint32_t found = read.state->suspendCount;
+    ASSERT_TRUE(read.ok()) << "round " << round << ": " << read.error();
+    uint32_t found = read->suspendCount;
     EXPECT_TRUE(found == committed || found == committed + 1)
         << "round " << round << ": found " << found << " after " << committed;
-    EXPECT_EQ(FormatStateFile(*read.state), FormatStateFile(stateFor(found)));
+    EXPECT_EQ(FormatStateFile(*read), FormatStateFile(stateFor(found)));
     committed = found;
   }
   EXPECT_GT(committed, 0u);

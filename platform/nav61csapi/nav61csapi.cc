@@ -47,7 +47,7 @@ int32_t blGetLevel(void) {
 
 int32_t blSetLevel(uint32_t level) {
   return Serve("blSetLevel", std::to_string(level), [level](sim::DeviceState& device) {
-    if (level > 9) return kFailed;
+    if (level > NAV61CSAPI_BACKLIGHT_MAX_LEVEL) return kFailed;
     device.backlightLevel = level;
     return 1;
   });

@@ -65,8 +65,8 @@ int Set(const std::vector<std::string>& settings, const Output& out) {
   sim::Update([&](sim::DeviceState& state) {
     changed = state;
     for (const auto& [key, value] : changes) {
-      std::string problem = sim::ApplySetting(changed, key, value);
-      if (!problem.empty()) problems.push_back(std::move(problem));
+      Result<bool> applied = sim::ApplySetting(changed, key, value);
+      if (!applied) problems.push_back(applied.error());
     }
     if (problems.empty()) state = changed;
   });

@@ -51,16 +51,10 @@ Result<bool> ForEachLine(const CommandInput& input,
 }
 
 // Loads the library key the identity codes are made under into `key` (which cannot be copied).
-Result<bool> LoadLibraryKey(MachineKey& key) {
-  std::string error;
-  if (!LoadMachineKey(key, error)) return Failure{error};
-  return true;
-}
-
 // Each code's identifier on its own line, or "invalid" (and why on standard error).
 int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
   MachineKey key;
-  Result<bool> loaded = LoadLibraryKey(key);
+  Result<bool> loaded = LoadMachineKey(key);
   if (!loaded) return Failed(loaded.error());
   bool allValid = true;
   auto decodeOne = [&](std::string_view code, bool cut) {
@@ -101,7 +95,7 @@ int MachineId(const HalLibrary& hal, const Output& out) {
   if (hal.Get<HAL_BOOL(char*)>("HAL_GetMachineID")(code) == 0) {
     // The export says no more than that it failed; a key that cannot be loaded is one reason.
     MachineKey key;
-    Result<bool> loaded = LoadLibraryKey(key);
+    Result<bool> loaded = LoadMachineKey(key);
     return Failed(loaded ? "the device gave no hardware identifier to make a code from"
                          : loaded.error());
   }

@@ -20,8 +20,8 @@ class MachineIdDecoderTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(LoadMachineKey(key_, error)) << error;
+    Result<bool> loaded = LoadMachineKey(key_);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
   }
 
   std::string Encipher(const char* text) {
@@ -124,8 +124,8 @@ TEST_F(MachineIdDecoderTest, InvalidCodes) {
   TempFile otherKey("another-key-of-26-letters!\n");
   setenv(kMachineKeyFileVariable, otherKey.path().c_str(), 1);
   MachineKey other;
-  std::string error;
-  ASSERT_TRUE(LoadMachineKey(other, error)) << error;
+  Result<bool> loaded = LoadMachineKey(other);
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
   unsetenv(kMachineKeyFileVariable);
   EXPECT_FALSE(DecodeMachineId(code, other).valid);
 }

@@ -1,0 +1,143 @@
+// The table's entries and their real functions. The host's variadic calls (open, ioctl) are
+// reached through fixed-argument adapters so that every entry has one plain function type. The
+// entries link themselves in order of declaration as the table is built, so walking the list
+// reaches every one without a second list to keep in step.
+#include "platform/ce/host_calls.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ce {
+namespace {
+
+// The list the entries link into while the table is built.
+HostCallEntry* g_first = nullptr;
+HostCallEntry** g_last = &g_first;
+
+int OpenFile(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+
+int IoctlWith(int fd, unsigned long request, void* argument) {
+  return ::ioctl(fd, request, argument);
+}
+
+// The host releases the descriptor even when close reports an error.
+int FailedClose(int error, int fd) {
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+Result<std::string> FailedRead(int error, const std::string& path, size_t, FileKind) {
+  return Failure{path + ": " + std::strerror(error)};
+}
+
+iconv_t FailedIconvOpen(int error, const char*, const char*) {
+  errno = error;
+  return reinterpret_cast<iconv_t>(-1);
+}
+
+// Like close, the descriptor is gone whatever is reported.
+int FailedIconvClose(int error, iconv_t converter) {
+  ::iconv_close(converter);
+  errno = error;
+  return -1;
+}
+
+// The thread calls return the error rather than setting errno.
+int FailedThreadCreate(int error, pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
+  return error;
+}
+
+}  // namespace
+
+HostCallEntry::HostCallEntry(const char* name) : name_(name) {
+  *g_last = this;
+  g_last = &next_;
+}
+
+void HostCallEntry::FailNth(int nth, int error) {
+  if (nth < 1 || error == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_.push_back({nth, error});
+  armed_.store(true, std::memory_order_release);
+}
+
+void HostCallEntry::Restore() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_.clear();
+  armed_.store(false, std::memory_order_release);
+}
+
+int HostCallEntry::TakeFailure() {
+  if (!armed_.load(std::memory_order_acquire)) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  int error = 0;
+  for (Pending& pending : pending_) {
+    if (--pending.countdown == 0) error = pending.error;
+  }
+  std::erase_if(pending_, [](const Pending& pending) { return pending.countdown <= 0; });
+  armed_.store(!pending_.empty(), std::memory_order_release);
+  return error;
+}
+
+HostCalls& Host() {
+  // Never destroyed: the stand-ins may be called from other libraries' exit-time teardown.
+  static auto* calls = new HostCalls{
+      {"open", OpenFile},
+      {"close", ::close, FailedClose},
+      {"read", ::read},
+      {"write", ::write},
+      {"poll", ::poll},
+      {"ioctl", IoctlWith},
+      {"tcgetattr", ::tcgetattr},
+      {"tcsetattr", ::tcsetattr},
+      {"tcflush", ::tcflush},
+      {"tcflow", ::tcflow},
+      {"flock", ::flock},
+      {"eventfd", ::eventfd},
+      {"fsync", ::fsync},
+      {"rename", ::rename},
+      {"renameat2", ::renameat2},
+      {"unlink", ::unlink},
+      {"lstat", ::lstat},
+      {"ReadWholeFile", ReadWholeFile, FailedRead},
+      {"iconv_open", ::iconv_open, FailedIconvOpen},
+      {"iconv", ::iconv},
+      {"iconv_close", ::iconv_close, FailedIconvClose},
+      {"getrandom", ::getrandom},
+      {"clock_gettime", ::clock_gettime},
+      {"pthread_create", ::pthread_create, FailedThreadCreate},
+  };
+  return *calls;
+}
+
+HostCallEntry* FirstHostCall() {
+  Host();
+  return g_first;
+}
+
+HostCallEntry* FindHostCall(std::string_view name) {
+  for (HostCallEntry* entry = FirstHostCall(); entry != nullptr; entry = entry->next()) {
+    if (entry->name() == name) return entry;
+  }
+  return nullptr;
+}
+
+void RestoreHostCalls() {
+  for (HostCallEntry* entry = FirstHostCall(); entry != nullptr; entry = entry->next()) {
+    entry->Restore();
+  }
+}
+
+}  // namespace ce
