@@ -21,14 +21,16 @@ endforeach()
 
 file(RELATIVE_PATH binToLib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
 set_target_properties(VorelHAL vorelce nav61csapi PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(halctl PROPERTIES INSTALL_RPATH "$ORIGIN/${binToLib}")
 
 install(TARGETS VorelHAL nav61csapi vorelce EXPORT VorelHALTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS halctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES hal/vorelhal.h hal/nav61csapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorelhal)
-install(FILES tools/halctl/halctl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(VOREL_TOOLS)
+  set_target_properties(halctl PROPERTIES INSTALL_RPATH "$ORIGIN/${binToLib}")
+  install(TARGETS halctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES tools/halctl/halctl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 set(packageDir ${CMAKE_INSTALL_LIBDIR}/cmake/VorelHAL)
 install(EXPORT VorelHALTargets NAMESPACE VorelHAL:: DESTINATION ${packageDir})
