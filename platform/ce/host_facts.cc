@@ -1,4 +1,5 @@
-// Host readings behind the stand-ins: files of the running Linux system and iconv.
+// Host readings behind the stand-ins: files of the running Linux system and iconv, read afresh at
+// every call, nothing cached.
 #include "platform/ce/host_facts.h"
 
 #include <iconv.h>

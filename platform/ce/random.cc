@@ -1,4 +1,5 @@
-// Draws come from getrandom unless a test installed its own source.
+// Random draws for the core services. Draws come from getrandom unless a test installed its own
+// source, so tests can be repeated.
 #include "platform/ce/random.h"
 
 #include <sys/random.h>
