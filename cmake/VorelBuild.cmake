@@ -43,8 +43,8 @@ endfunction()
 # hands over.
 function(vorel_add_hal_test name)
   if(VOREL_TESTS)
-    vorel_test_executable(${name}
-      ${PROJECT_SOURCE_DIR}/strings/dstring.cc ${PROJECT_SOURCE_DIR}/runtime/fatal_report.cc ${ARGN})
+    vorel_test_executable(${name} ${PROJECT_SOURCE_DIR}/strings/dstring.cc
+      ${PROJECT_SOURCE_DIR}/runtime/fatal_report.cc ${ARGN})
   endif()
 endfunction()
 
