@@ -39,14 +39,14 @@ const std::u16string& Text(bool mixed) {
       std::mt19937 random(7);
       size_t bytes = 0;
       while (bytes < kTextBytes - 4) {
-        uint32_t pick = random() % 100;
-        char32_t c = U'a' + random() % 26;
+        uint32_t pick = static_cast<uint32_t>(random() % 100);
+        char32_t c = static_cast<char32_t>(U'a' + random() % 26);
         if (kind == 1) {
-          if (pick >= 60 && pick < 75) c = U'\u00C0' + random() % 0x40;
-          if (pick >= 75 && pick < 85) c = U'\u0410' + random() % 0x40;
-          if (pick >= 85 && pick < 90) c = U'\u03B1' + random() % 0x18;
-          if (pick >= 90 && pick < 99) c = U'\u4E00' + random() % 0x2000;
-          if (pick == 99) c = U'\U0001F600' + random() % 0x40;
+          if (pick >= 60 && pick < 75) c = static_cast<char32_t>(U'\u00C0' + random() % 0x40);
+          if (pick >= 75 && pick < 85) c = static_cast<char32_t>(U'\u0410' + random() % 0x40);
+          if (pick >= 85 && pick < 90) c = static_cast<char32_t>(U'\u03B1' + random() % 0x18);
+          if (pick >= 90 && pick < 99) c = static_cast<char32_t>(U'\u4E00' + random() % 0x2000);
+          if (pick == 99) c = static_cast<char32_t>(U'\U0001F600' + random() % 0x40);
         }
         if (pick % 7 == 0) c = U' ';
         if (bytes + Utf8Length(c) > kTextBytes) break;
@@ -167,7 +167,7 @@ std::u16string SingleByteText(uint32_t codePage) {
   std::mt19937 random(codePage);
   std::string bytes;
   while (bytes.size() < kTextBytes) {
-    uint32_t pick = random() % 100;
+    uint32_t pick = static_cast<uint32_t>(random() % 100);
     char c = static_cast<char>(pick < 60 ? 'a' + random() % 26 : pick < 70 ? ' ' : 0xC0 + random() % 0x40);
     bytes += c;
   }

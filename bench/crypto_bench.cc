@@ -38,7 +38,7 @@ void Md5Ours(benchmark::State& state, size_t size) {
     Md5Digest(message.data(), static_cast<int32_t>(size), digest);
     benchmark::DoNotOptimize(digest);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
 // The EVP context and the algorithm are made once, as a program digesting many messages would.
@@ -56,7 +56,7 @@ void Md5OpenSsl(benchmark::State& state, size_t size) {
   }
   EVP_MD_CTX_free(context);
   EVP_MD_free(md);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
 void Md5Gcrypt(benchmark::State& state, size_t size) {
@@ -66,7 +66,7 @@ void Md5Gcrypt(benchmark::State& state, size_t size) {
     gcry_md_hash_buffer(GCRY_MD_MD5, digest, message.data(), size);
     benchmark::DoNotOptimize(digest);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
 const uint8_t kKey[16] = {0x91, 0x5F, 0x46, 0x19, 0xBE, 0x41, 0xB2, 0x51,
@@ -83,7 +83,7 @@ void CbcOurs(benchmark::State& state, size_t size, int rounds) {
     Encrypt(context, data.data(), static_cast<int32_t>(size));
     benchmark::DoNotOptimize(data.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
 template <class Cipher>
@@ -98,7 +98,7 @@ void CbcCryptopp(benchmark::State& state, size_t size, int rounds) {
     peer.ProcessData(data.data(), data.data(), size);
     benchmark::DoNotOptimize(data.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
 void RegisterAll() {

@@ -47,7 +47,7 @@ const Haystack& HaystackFor(size_t needleSize) {
 
 void Report(benchmark::State& state, bool found) {
   if (!found) state.SkipWithError("the needle was not found at the end");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextSize));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTextSize));
 }
 
 void SearchOurs(benchmark::State& state, size_t needleSize) {

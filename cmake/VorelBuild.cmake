@@ -1,4 +1,6 @@
-# One warning list for every target, and the helper that registers a GoogleTest executable.
+# One warning list for every target, and the helpers that declare the test, fuzzer and benchmark
+# executables, so that each kind links and registers the same way wherever it is declared. The
+# test helpers do nothing when the tests are not built, so folders declare their tests unguarded.
 include_guard()
 
 function(vorel_warnings target)
@@ -13,42 +15,41 @@ function(vorel_warnings target)
   endif()
 endfunction()
 
-# vorel_add_test(NAME source...): a test executable linked with the support library, GoogleTest
-# and the shared test helpers; its cases are registered with CTest one by one.
+# The part both kinds of test executable share: the sources, the shared test helpers, GoogleTest,
+# the libraries given after LIBRARIES (the peers the tests compare with), and every case registered
+# with CTest one by one.
+function(vorel_test_executable name)
+  cmake_parse_arguments(PARSE_ARGV 1 test "" "" "LIBRARIES")
+  add_executable(${name} ${test_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE vorel_testing GTest::gtest_main GTest::gmock
+                        ${test_LIBRARIES})
+  vorel_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VORELHAL_DEVICE=")
+endfunction()
+
+# vorel_add_test(NAME source... [LIBRARIES library...]): a test executable linked with the support
+# library and the HAL's objects, whose internals it reaches.
 function(vorel_add_test name)
-  if(NOT VOREL_TESTS)
-    return()
+  if(VOREL_TESTS)
+    vorel_test_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE vorel_support vorel_hal_common vorel_hal)
   endif()
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE vorel_support vorel_hal_common vorel_hal vorel_testing GTest::gtest_main GTest::gmock)
-  vorel_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VORELHAL_DEVICE=")
 endfunction()
 
-if(VOREL_TESTS)
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
-  enable_testing()
-endif()
-
-# vorel_add_hal_test(NAME source...): a test of the exports that loads the real libVorelHAL.so
-# with dlopen. It does not link the library's objects, so nothing shadows the exports; like an
-# application it brings its own DString of the same layout for the strings it hands over.
+# vorel_add_hal_test(NAME source... [LIBRARIES library...]): a test of the exports that loads the
+# real libVorelHAL.so with dlopen. It does not link the library's objects, so nothing shadows the
+# exports; like an application it brings its own DString of the same layout for the strings it
+# hands over.
 function(vorel_add_hal_test name)
-  if(NOT VOREL_TESTS)
-    return()
+  if(VOREL_TESTS)
+    vorel_test_executable(${name} ${PROJECT_SOURCE_DIR}/strings/dstring.cc
+      ${PROJECT_SOURCE_DIR}/runtime/fatal_report.cc ${ARGN})
   endif()
-  add_executable(${name} ${ARGN}
-    ${PROJECT_SOURCE_DIR}/strings/dstring.cc ${PROJECT_SOURCE_DIR}/runtime/fatal_report.cc)
-  target_link_libraries(${name} PRIVATE vorel_testing GTest::gtest_main GTest::gmock)
-  vorel_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VORELHAL_DEVICE=")
 endfunction()
 
-# vorel_add_fuzzer(NAME source...): a libFuzzer target over the support library; its seed corpus
-# is fuzz/corpus/NAME/ (scripts/fuzz runs every target briefly).
+# vorel_add_fuzzer(NAME_fuzzer source...): a libFuzzer target over the support library; its seed
+# corpus is fuzz/corpus/NAME_fuzzer/ (scripts/fuzz runs every target briefly).
 function(vorel_add_fuzzer name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE vorel_support)
@@ -57,10 +58,11 @@ function(vorel_add_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()
 
-# vorel_add_benchmark(NAME source...): a Google Benchmark executable; scripts/bench runs them all.
-# Benchmarks are named workload/case/implementation ("ours" for this library).
+# vorel_add_benchmark(AREA_bench source...): a Google Benchmark executable; scripts/bench runs
+# them all. Benchmarks are named workload/case/implementation ("ours" for this library).
 function(vorel_add_benchmark name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE vorel_support benchmark::benchmark)
+  vorel_warnings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/benchmarks)
 endfunction()

@@ -21,23 +21,25 @@ endforeach()
 
 file(RELATIVE_PATH binToLib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
 set_target_properties(VorelHAL vorelce nav61csapi PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(halctl PROPERTIES INSTALL_RPATH "$ORIGIN/${binToLib}")
 
 install(TARGETS VorelHAL nav61csapi vorelce EXPORT VorelHALTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS halctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES hal/vorelhal.h hal/nav61csapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorelhal)
-install(FILES tools/halctl/halctl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The bash completion, written by halctl itself from its command table (an offline command, so no
-# library is loaded for it).
-set(halctlCompletion ${PROJECT_BINARY_DIR}/halctl.bash-completion)
-add_custom_command(OUTPUT ${halctlCompletion}
-  COMMAND halctl completion bash > ${halctlCompletion}
-  DEPENDS halctl VERBATIM)
-add_custom_target(halctl_completion ALL DEPENDS ${halctlCompletion})
-install(FILES ${halctlCompletion} RENAME halctl
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+if(VOREL_TOOLS)
+  set_target_properties(halctl PROPERTIES INSTALL_RPATH "$ORIGIN/${binToLib}")
+  install(TARGETS halctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES tools/halctl/halctl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The bash completion, written by halctl itself from its command table (an offline command, so
+  # no library is loaded for it).
+  set(halctlCompletion ${PROJECT_BINARY_DIR}/halctl.bash-completion)
+  add_custom_command(OUTPUT ${halctlCompletion}
+    COMMAND halctl completion bash > ${halctlCompletion}
+    DEPENDS halctl VERBATIM)
+  add_custom_target(halctl_completion ALL DEPENDS ${halctlCompletion})
+  install(FILES ${halctlCompletion} RENAME halctl
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
 
 set(packageDir ${CMAKE_INSTALL_LIBDIR}/cmake/VorelHAL)
 install(EXPORT VorelHALTargets NAMESPACE VorelHAL:: DESTINATION ${packageDir})

@@ -1,3 +1,4 @@
+// Tests of the Arabic presentation-form table and shaping against the Unicode data files.
 #include "codepage/arabic_shaping.h"
 
 #include <gtest/gtest.h>

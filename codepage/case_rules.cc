@@ -1,4 +1,5 @@
-// The case and simplification walkers over the tables of case_tables.cc.
+// The case and simplification walkers over the tables of case_tables.cc: byte by byte for the
+// single-byte code pages, character by character for UTF-8.
 #include "codepage/case_rules.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// Tests of the case and simplification rules: every byte of every rule set and every code point of
+// the UTF-8 range, against ICU and tables written independently.
 #include "codepage/case_rules.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of code page table files: write and read back, refusal of bad files, all-or-nothing loads.
 #include "codepage/code_page_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the code page registry: lookups, its cache, record checks and code page names.
 #include "codepage/code_page_table.h"
 
 #include <gtest/gtest.h>

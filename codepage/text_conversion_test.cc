@@ -1,3 +1,5 @@
+// Tests of the UTF-16 conversion entry points: which converter serves each code page, size
+// queries, Arabic shaping, and the table paths against the system converter.
 #include "codepage/text_conversion.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the UTF-8 codec against ICU, on every UTF-16 unit, random text and malformed input.
 #include "codepage/utf8_codec.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of TWideString: building from code page bytes, copies, search and right-to-left reordering.
 #include "codepage/wide_string.h"
 
 #include <gtest/gtest.h>

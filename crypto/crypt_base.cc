@@ -1,4 +1,5 @@
-// The base behaviour of every text cipher, and the wiping of its key text.
+// The base behaviour of every text cipher, and the wiping of its key text, so that no cipher
+// leaves its key in memory when it goes.
 #include "crypto/crypt_base.h"
 
 #include "crypto/wipe_text.h"

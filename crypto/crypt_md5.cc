@@ -1,4 +1,5 @@
-// The digest is computed first and then laid into the output, so the output may be the input.
+// The MD5 member of the cipher family. The digest is computed first and then laid into the
+// output, so the output may be the input.
 #include "crypto/crypt_md5.h"
 
 #include "crypto/md5.h"

@@ -1,4 +1,5 @@
-// TCryptMD5: the one-way member of the cipher family, a hexadecimal MD5 digest of a text.
+// TCryptMD5: the one-way member of the cipher family, a hexadecimal MD5 digest of a text, so that
+// callers pick digests by name like the ciphers.
 #pragma once
 
 #include "crypto/crypt_base.h"

@@ -1,9 +1,11 @@
 // TCryptTwoFishZNT: the strong member of the cipher family. It enciphers a text under the key text
 // with TwoFish in CBC mode under a fresh random vector for every call and writes printable
 // hexadecimal: the 16 vector bytes, then the ciphertext of the text, its NUL and zero bytes up to a
-// multiple of 16. Any TwoFish-256 CBC implementation given the key text zero-padded (or cut) to
-// 32 bytes deciphers it. There is no integrity check: a wrong key or damaged digits give some
-// other text, and deciphering still succeeds.
+// multiple of 16.
+//
+// Any TwoFish-256 CBC implementation given the key text zero-padded (or cut) to 32 bytes
+// deciphers it. There is no integrity check: a wrong key or damaged digits give some other text,
+// and deciphering still succeeds.
 #pragma once
 
 #include "crypto/crypt_base.h"

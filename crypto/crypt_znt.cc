@@ -1,4 +1,5 @@
-// The facade's name table, in the order the names are tried; the first exact match decides.
+// The facade over the text ciphers: its name table, in the order the names are tried; the first
+// exact match decides.
 #include "crypto/crypt_znt.h"
 
 #include <new>

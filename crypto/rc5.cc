@@ -1,4 +1,5 @@
-// The RC5 block function and its inverse, framed by the shared CBC loop.
+// The RC5 block function and its inverse, framed by the shared CBC loop, which keeps the chaining
+// in one place for RC5 and RC6.
 #include "crypto/rc5.h"
 
 #include <bit>

@@ -1,4 +1,5 @@
-// The RC6 block function and its standard inverse, framed by the shared CBC loop.
+// The RC6 block function and its standard inverse, framed by the shared CBC loop, which keeps the
+// chaining in one place for RC5 and RC6.
 #include "crypto/rc6.h"
 
 #include <bit>

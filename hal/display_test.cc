@@ -1,3 +1,4 @@
+// Tests of the display exports: brightness levels and percentages, backlight and display power.
 #include <gtest/gtest.h>
 
 #include <algorithm>

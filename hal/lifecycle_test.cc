@@ -1,3 +1,4 @@
+// Tests of the lifecycle exports: opening and its retries, close, the version text, boilerplate.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of the OS version export: the registry text in UTF-8, its default and its failures.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of the SD card export: the CID text with its CRC7, and no card.
 #include <gtest/gtest.h>
 
 #include <cstring>

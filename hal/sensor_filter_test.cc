@@ -1,3 +1,4 @@
+// Tests of the median-of-three sensor filter, against sorting over every small triple.
 #include "hal/sensor_filter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the receivers' checksums: the Fletcher sums of binary frames and the NMEA XOR.
 #include "hal/sentence_checksums.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the USB, suspend and free-memory exports.
 #include <gtest/gtest.h>
 
 #include <algorithm>

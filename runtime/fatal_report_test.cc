@@ -1,3 +1,4 @@
+// Tests of the fatal report: its text, the handlers that catch it and reports raised in handlers.
 #include "runtime/fatal_report.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the bounded file reader on files that are not what they seem.
 #include "runtime/file_read.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Tests of the shared container: growth, insertion and removal, ownership and its reports.
 #include "runtime/vector.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The serial channel's error: the text of each code, and the one line Describe makes of code,
+// context and system error.
 #include "serial/rscom_error.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Tests of the serial channel against a pseudo-terminal with a scripted peer: opening, line
+// settings, bytes both ways, time-outs and the error reports.
 #include "serial/rscom.h"
 
 #include <sys/resource.h>

@@ -1,4 +1,5 @@
-// The elementary operations, over the string's own storage calls.
+// The elementary DString operations, over the string's own storage calls only, so that they
+// need nothing beyond the string itself.
 #include "strings/dstring_basics.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of the elementary DString operations.
 #include "strings/dstring_basics.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of building DStrings: concatenation, padding, fills, UTF-16 text and random sequences
+// against a std::string model.
 #include <gtest/gtest.h>
 
 #include <cstring>

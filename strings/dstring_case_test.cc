@@ -1,3 +1,4 @@
+// Tests of DString case changes and accent-insensitive search, UTF-8 results checked with ICU.
 #include <gtest/gtest.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>

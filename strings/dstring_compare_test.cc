@@ -1,3 +1,4 @@
+// Tests of DString comparison and search against the C library, std::string and brute force.
 #include <gtest/gtest.h>
 #include <strings.h>
 

@@ -1,3 +1,4 @@
+// Tests of re-encoding a DString between code pages and of UTF-8 detection.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of DString editing: random edit sequences against std::string, trimming, replacement.
 #include <gtest/gtest.h>
 #include <unicode/ustring.h>
 

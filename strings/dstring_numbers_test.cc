@@ -1,3 +1,4 @@
+// Tests of DString numbers: integers against std::to_chars, doubles, parsing against the C library.
 #include <gtest/gtest.h>
 
 #include <charconv>

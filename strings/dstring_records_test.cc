@@ -1,3 +1,4 @@
+// Tests of DString escapes and length-framed records: round trips and refused records.
 #include <gtest/gtest.h>
 
 #include <cstdio>

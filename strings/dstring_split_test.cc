@@ -1,3 +1,4 @@
+// Tests of splitting DStrings, against Abseil's StrSplit where the rules meet.
 #include <absl/strings/str_split.h>
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// Tests of DString storage: blocks, growth, the byte counter and the reports of misuse.
 #include "strings/dstring.h"
 
 #include <gtest/gtest.h>

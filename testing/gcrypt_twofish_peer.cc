@@ -1,4 +1,5 @@
-// Wraps the few libgcrypt calls the tests need; any libgcrypt failure fails the calling test.
+// libgcrypt's TwoFish for the tests. Wraps the few libgcrypt calls the tests need; any libgcrypt
+// failure fails the calling test.
 #include "testing/gcrypt_twofish_peer.h"
 
 #include <gcrypt.h>

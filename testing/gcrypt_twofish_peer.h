@@ -1,4 +1,5 @@
-// libgcrypt's TwoFish-256 in CBC mode, the peer the tests compare the library's cipher with.
+// libgcrypt's TwoFish-256 in CBC mode, the peer the tests compare the library's cipher with; it
+// lives with the test helpers so the library never links libgcrypt.
 #pragma once
 
 #include "testing/vector_file.h"

@@ -1,3 +1,5 @@
+// The fixture that loads a fresh libVorelHAL.so for each test, over a freshly reset simulated
+// device, and unloads it afterwards.
 #include "testing/hal_test.h"
 
 void HalTest::SetUp() {

@@ -1,3 +1,5 @@
+// The scripted far end of a serial line: a thread on the master side of a pseudo-terminal that
+// writes, waits and hangs up on cue and records what the channel sends.
 #include "testing/pty_peer.h"
 
 #include <fcntl.h>

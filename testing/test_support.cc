@@ -1,3 +1,5 @@
+// The tests' shared helpers: test data paths, file reads that fail the test, shell runs,
+// temporary files and the fixture that resets the simulated device.
 #include "testing/test_support.h"
 
 #include <sys/wait.h>

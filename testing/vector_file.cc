@@ -1,4 +1,5 @@
-// Vector files are small: the whole file is read and split into lines and blank-separated fields.
+// The reader of test vector files. Vector files are small: the whole file is read and split into
+// lines and blank-separated fields.
 #include "testing/vector_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the formatter: conversions, flags and modifiers, and a differential against snprintf.
 #include "text/format.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// One draw per byte, in order, so a seeded source gives the same text on every run.
+// Random bytes and hexadecimal digits as text. One draw per byte, in order, so a seeded source
+// gives the same text on every run.
 #include "text/random_text.h"
 
 #include "platform/ce/random.h"

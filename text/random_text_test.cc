@@ -1,3 +1,4 @@
+// Tests of random text: one draw per byte from a seeded or the system source.
 #include "text/random_text.h"
 
 #include <gtest/gtest.h>

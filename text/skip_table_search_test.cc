@@ -1,3 +1,4 @@
+// Tests of the skip-table search against memmem and std::string::find.
 #include "text/skip_table_search.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// Joining a string list.
+// Joining a string list into one string, empty results left out, in the first string's code
+// page.
 #include "text/string_list.h"
 
 DString JoinStrings(const DStringList& list, DString separator) {

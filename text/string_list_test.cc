@@ -1,3 +1,4 @@
+// Tests of string lists: joining, ownership and the container's reports.
 #include "text/string_list.h"
 
 #include <gtest/gtest.h>

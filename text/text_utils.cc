@@ -1,4 +1,5 @@
-// CharAt and the field readers.
+// CharAt and the field readers, which step over whole UTF-8 sequences and match whole keys
+// only.
 #include "text/text_utils.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of CharAt and the field readers.
 #include "text/text_utils.h"
 
 #include <gtest/gtest.h>

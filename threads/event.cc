@@ -1,3 +1,5 @@
+// The auto-reset event over the core-services stand-in's event handle, which it owns and closes
+// once.
 #include "threads/event.h"
 
 TEvent::TEvent() : handle_(ce::CreateEventW(nullptr, ce::kFalse, ce::kFalse, nullptr)) {}

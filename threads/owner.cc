@@ -1,3 +1,5 @@
+// The process's owner value, stored from and checked against the core-services stand-in's owner
+// service (kind 8).
 #include "threads/owner.h"
 
 #include "platform/ce/threads.h"

@@ -1,3 +1,4 @@
+// Tests of critical sections, guards, events and TThreadZNT across real threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>

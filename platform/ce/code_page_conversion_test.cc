@@ -1,3 +1,5 @@
+// Tests of the system code page converter: every single-byte code page against glibc's charmaps
+// and ICU, where they agree.
 #include "platform/ce/code_page_conversion.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Ports are kernel objects over a non-blocking file descriptor. Every blocking step polls the
 // descriptor together with an eventfd of the call, so PurgeComm and CloseHandle on another thread
 // can end it; abort counters taken at the start of a call tell whether such a wake was for it.
+//
 // Deadlines are on the monotonic clock. A hang-up shows as POLLHUP, EIO or a read of 0 bytes.
 // Line settings are read back after they are set, since a driver may keep only part of them and
 // still report success.

@@ -1,3 +1,4 @@
+// Tests of the display driver stand-in: its support query, power records and contexts.
 #include "platform/ce/display.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Host readings behind the stand-ins: files of the running Linux system and iconv, both reached
-// through the table of host calls. The files are read whole and parsed from memory.
+// through the table of host calls, read afresh at every call and parsed from memory.
 #include "platform/ce/host_facts.h"
 
 #include <sstream>

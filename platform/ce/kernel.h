@@ -1,4 +1,5 @@
-// Kernel I/O control: the hardware identifier request of the device's kernel.
+// Kernel I/O control: the hardware identifier request of the device's kernel, answered from the
+// simulated device (the host's machine-id unless the profile says otherwise).
 #pragma once
 
 #include "platform/ce/types.h"

@@ -1,3 +1,4 @@
+// Tests of the kernel's hardware identifier request: the host's machine-id and the profile's.
 #include "platform/ce/kernel.h"
 
 #include <gtest/gtest.h>

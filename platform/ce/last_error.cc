@@ -1,4 +1,5 @@
-// One last-error value per thread, as the platform keeps it.
+// One last-error value per thread, as the platform keeps it, so that threads never see each
+// other's errors.
 #include "platform/ce/last_error.h"
 
 namespace ce {

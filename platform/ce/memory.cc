@@ -1,4 +1,5 @@
-// Real memory figures from the kernel, clamped to what 32-bit fields can hold.
+// Real memory figures from the kernel, clamped to what 32-bit fields can hold, as the device's
+// memory status record has no wider fields.
 #include "platform/ce/memory.h"
 
 #include <algorithm>

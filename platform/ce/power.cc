@@ -1,4 +1,5 @@
-// Suspend requests are counted, never carried out on the host.
+// The system power state stand-in. Suspend requests are counted, never carried out on the host,
+// so a request never suspends the machine that runs the tests.
 #include "platform/ce/power.h"
 
 #include "platform/ce/last_error.h"

@@ -1,5 +1,5 @@
-// Draws come from getrandom (through the table of host calls) unless a test installed its own
-// source.
+// Random draws for the core services: getrandom (through the table of host calls) unless a test
+// installed its own source, so tests can be repeated.
 #include "platform/ce/random.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Tests of the registry stand-in's OS description value.
 #include "platform/ce/registry.h"
 
 #include <gtest/gtest.h>

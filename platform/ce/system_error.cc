@@ -1,4 +1,5 @@
-// The errno translation table; the header lists it for readers of error texts.
+// The translation of errno values into the platform's error numbers; the header lists the table
+// for readers of error texts.
 #include "platform/ce/system_error.h"
 
 #include <cerrno>

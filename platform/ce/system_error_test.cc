@@ -1,3 +1,4 @@
+// Tests of the errno translation table against its documented values.
 #include "platform/ce/system_error.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// The monotonic clock read in milliseconds and cut to 32 bits, as the device's counter wraps. The
-// clock is read through the table of host calls.
+// The monotonic clock read in milliseconds (through the table of host calls) and cut to 32 bits,
+// as the device's counter wraps; a test clock, when installed, answers instead.
 #include "platform/ce/tick_count.h"
 
 #include <time.h>

@@ -1,4 +1,5 @@
-// The system tick count: milliseconds since an arbitrary start, wrapping at 32 bits.
+// The system tick count: milliseconds since an arbitrary start, wrapping at 32 bits as the
+// device's counter does.
 #pragma once
 
 #include "platform/ce/types.h"

@@ -1,3 +1,5 @@
+// Tests of the simulated device: injected failures, the test clock and random source, profiles,
+// and changes the state file cannot take.
 #include "platform/device/device.h"
 
 #include <gtest/gtest.h>

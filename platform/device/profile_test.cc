@@ -1,3 +1,4 @@
+// Tests of the device profile reader: every key, bad lines and files that are not profiles.
 #include "platform/device/profile.h"
 
 #include <gtest/gtest.h>

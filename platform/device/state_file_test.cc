@@ -1,3 +1,5 @@
+// Tests of the shared state file: its text, sharing between users, damage, locking and paths that
+// are not regular files.
 #include "platform/device/state_file.h"
 
 #include <fcntl.h>

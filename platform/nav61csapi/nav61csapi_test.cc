@@ -1,3 +1,4 @@
+// Tests of the platform library stand-in: USB calls, backlight levels and the CID record.
 #include "hal/nav61csapi.h"
 
 #include <gtest/gtest.h>

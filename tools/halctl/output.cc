@@ -1,4 +1,5 @@
-// Text and JSON forms of a command's record; see output.h.
+// Text and JSON forms of a command's record, built together so that both always carry the same
+// fields; see output.h.
 #include "tools/halctl/output.h"
 
 Record& Record::Add(std::string_view name, ::Json value, std::string_view line) {
