@@ -28,7 +28,9 @@ void AppendUtf16(std::u16string& text, char32_t c) {
   }
 }
 
-size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+size_t Utf8Length(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
 
 // About 64 KiB of UTF-8: ASCII only, or a mix of ASCII words, accented Latin, Cyrillic, Greek,
 // CJK and an occasional emoji.
@@ -155,7 +157,8 @@ void Utf8DecodeIconv(benchmark::State& state, bool mixed) {
   std::vector<char16_t> out(bytes.size() + 1);
   IconvConverter converter("UTF-16LE", "UTF-8");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(converter.Convert(bytes.data(), bytes.size(), out.data(), out.size() * 2));
+    benchmark::DoNotOptimize(
+        converter.Convert(bytes.data(), bytes.size(), out.data(), out.size() * 2));
   }
   Finish(state, bytes.size());
 }
@@ -168,13 +171,15 @@ std::u16string SingleByteText(uint32_t codePage) {
   std::string bytes;
   while (bytes.size() < kTextBytes) {
     uint32_t pick = static_cast<uint32_t>(random() % 100);
-    char c = static_cast<char>(pick < 60 ? 'a' + random() % 26 : pick < 70 ? ' ' : 0xC0 + random() % 0x40);
+    char c = static_cast<char>(pick < 60   ? 'a' + random() % 26
+                               : pick < 70 ? ' '
+                                           : 0xC0 + random() % 0x40);
     bytes += c;
   }
   std::u16string text(bytes.size() + 1, u'\0');
-  int32_t units = MultiByteToWide(g_codePages, codePage, bytes.data(),
-                                  static_cast<int32_t>(bytes.size()), text.data(),
-                                  static_cast<int32_t>(bytes.size()));
+  int32_t units =
+      MultiByteToWide(g_codePages, codePage, bytes.data(), static_cast<int32_t>(bytes.size()),
+                      text.data(), static_cast<int32_t>(bytes.size()));
   text.resize(static_cast<size_t>(units));
   return text;
 }
@@ -185,7 +190,9 @@ UConverter* IcuConverter(uint32_t codePage) {
   return ucnv_open(name.c_str(), &status);
 }
 
-std::string IconvName(uint32_t codePage) { return "CP" + std::to_string(codePage); }
+std::string IconvName(uint32_t codePage) {
+  return "CP" + std::to_string(codePage);
+}
 
 void EncodeOurs(benchmark::State& state, uint32_t codePage) {
   std::u16string text = SingleByteText(codePage);
@@ -204,9 +211,9 @@ void EncodeIcu(benchmark::State& state, uint32_t codePage) {
   UConverter* converter = IcuConverter(codePage);
   for (auto _ : state) {
     UErrorCode status = U_ZERO_ERROR;
-    benchmark::DoNotOptimize(ucnv_fromUChars(converter, out.data(), static_cast<int32_t>(out.size()),
-                                             text.data(), static_cast<int32_t>(text.size()),
-                                             &status));
+    benchmark::DoNotOptimize(ucnv_fromUChars(converter, out.data(),
+                                             static_cast<int32_t>(out.size()), text.data(),
+                                             static_cast<int32_t>(text.size()), &status));
   }
   ucnv_close(converter);
   Finish(state, text.size());
@@ -262,7 +269,8 @@ void DecodeIconv(benchmark::State& state, uint32_t codePage) {
   std::vector<char16_t> out(bytes.size() + 1);
   IconvConverter converter("UTF-16LE", IconvName(codePage).c_str());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(converter.Convert(bytes.data(), bytes.size(), out.data(), out.size() * 2));
+    benchmark::DoNotOptimize(
+        converter.Convert(bytes.data(), bytes.size(), out.data(), out.size() * 2));
   }
   Finish(state, bytes.size());
 }

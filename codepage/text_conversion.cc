@@ -3,7 +3,6 @@
 // room, a byte copy would only hand back wrongly converted text.
 #include "codepage/text_conversion.h"
 
-
 #include "codepage/arabic_shaping.h"
 #include "codepage/measured_length.h"
 #include "codepage/table_conversion.h"

@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "testing/gcrypt_twofish_peer.h"
 #include "platform/ce/host_facts.h"
 #include "platform/device/control.h"
+#include "testing/gcrypt_twofish_peer.h"
 #include "testing/test_support.h"
 
 namespace {

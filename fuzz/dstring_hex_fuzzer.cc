@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int32_t count = -1;
   if (!s.FromHex(count)) {
-    if (text.size() % 2 == 0 || std::strcmp(s.Text(), text.c_str()) != 0 || count != -1) std::abort();
+    if (text.size() % 2 == 0 || std::strcmp(s.Text(), text.c_str()) != 0 || count != -1)
+      std::abort();
     return 0;
   }
   if (count != static_cast<int32_t>(text.size() / 2)) std::abort();

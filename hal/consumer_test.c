@@ -55,34 +55,51 @@ struct Fixed {
 };
 
 static const struct Fixed kFixed[] = {
-    {"HAL_GetAutoBrightness", 0, 0, 0},       {"HAL_SetAutoBrightness", 1, 2, 0},
-    {"HAL_GetBacklightTimeout", 0, 1, 0},     {"HAL_SetBacklightTimeout", 1, 2, 0},
-    {"HAL_GetVolume", 0, 1, -1},              {"HAL_SetVolume", 1, 2, 0},
-    {"HAL_BuzzerSound", 4, 2, 0},             {"HAL_SleepNotifyRegister", 3, 0, 0},
-    {"HAL_SleepNotifyRespond", 3, 0, 0},      {"HAL_SetSysSleep", 0, 0, 0},
-    {"HAL_GetPressure", 1, 0, 0},             {"HAL_GetInternalTemperature", 1, 0, 0},
-    {"HAL_GetExternalTemperature", 1, 0, 0},  {"HAL_GetBatteryTemperature", 1, 0, 0},
-    {"HAL_GetTemperature", 1, 0, 0},          {"HAL_GetBatteryType", 1, 0, 0},
-    {"HAL_SetBatteryPack", 1, 0, 0},          {"HAL_GetBatteryStatus", 0, 1, -1},
-    {"HAL_GetBatteryLevel", 0, 1, -1},        {"HAL_GetCompass", 1, 0, 0},
-    {"HAL_CompassStartCalibration", 0, 0, 0}, {"HAL_CompassStopCalibration", 0, 0, 0},
-    {"HAL_GetAccelerations", 3, 0, 0},        {"HAL_GetLightLevel", 0, 1, -1},
-    {"HAL_CheckGPSType", 2, 0, 0},            {"HAL_GetStaticNavigation", 1, 0, 0},
-    {"HAL_SetStaticNavigation", 3, 0, 0},     {"HAL_GetRadarProximity", 1, 1, -1},
-    {"HAL_PowerReboot", 0, 0, 0},             {"HAL_ConnectWirelessClient", 1, 0, 0},
-    {"HAL_DisconnectWirelessClient", 1, 0, 0}, {"HAL_SetWheel", 1, 0, 0},
-    {"HAL_GetHRM", 1, 0, 0},                  {"HAL_GetCadence", 1, 0, 0},
-    {"HAL_GetSpeed", 1, 0, 0},                {"HAL_UpdateFW", 0, 0, 0},
+    {"HAL_GetAutoBrightness", 0, 0, 0},
+    {"HAL_SetAutoBrightness", 1, 2, 0},
+    {"HAL_GetBacklightTimeout", 0, 1, 0},
+    {"HAL_SetBacklightTimeout", 1, 2, 0},
+    {"HAL_GetVolume", 0, 1, -1},
+    {"HAL_SetVolume", 1, 2, 0},
+    {"HAL_BuzzerSound", 4, 2, 0},
+    {"HAL_SleepNotifyRegister", 3, 0, 0},
+    {"HAL_SleepNotifyRespond", 3, 0, 0},
+    {"HAL_SetSysSleep", 0, 0, 0},
+    {"HAL_GetPressure", 1, 0, 0},
+    {"HAL_GetInternalTemperature", 1, 0, 0},
+    {"HAL_GetExternalTemperature", 1, 0, 0},
+    {"HAL_GetBatteryTemperature", 1, 0, 0},
+    {"HAL_GetTemperature", 1, 0, 0},
+    {"HAL_GetBatteryType", 1, 0, 0},
+    {"HAL_SetBatteryPack", 1, 0, 0},
+    {"HAL_GetBatteryStatus", 0, 1, -1},
+    {"HAL_GetBatteryLevel", 0, 1, -1},
+    {"HAL_GetCompass", 1, 0, 0},
+    {"HAL_CompassStartCalibration", 0, 0, 0},
+    {"HAL_CompassStopCalibration", 0, 0, 0},
+    {"HAL_GetAccelerations", 3, 0, 0},
+    {"HAL_GetLightLevel", 0, 1, -1},
+    {"HAL_CheckGPSType", 2, 0, 0},
+    {"HAL_GetStaticNavigation", 1, 0, 0},
+    {"HAL_SetStaticNavigation", 3, 0, 0},
+    {"HAL_GetRadarProximity", 1, 1, -1},
+    {"HAL_PowerReboot", 0, 0, 0},
+    {"HAL_ConnectWirelessClient", 1, 0, 0},
+    {"HAL_DisconnectWirelessClient", 1, 0, 0},
+    {"HAL_SetWheel", 1, 0, 0},
+    {"HAL_GetHRM", 1, 0, 0},
+    {"HAL_GetCadence", 1, 0, 0},
+    {"HAL_GetSpeed", 1, 0, 0},
+    {"HAL_UpdateFW", 0, 0, 0},
 };
 
 /* Exports with device work: resolved only, called by the library's own tests. */
 static const char* const kWorking[] = {
-    "HAL_INIT",          "HAL_CLOSE",           "HAL_VorelHAL_Version", "fnVorelHAL",
-    "HAL_GetBrightness", "HAL_SetBrightness",   "HAL_SetBacklight",     "HAL_Get_Video_Power",
-    "HAL_Video_PowerOn", "HAL_Video_PowerOff",  "HAL_Video_PowerOnIfOff", "HAL_GetUSBStatus",
-    "HAL_GetUSBCablePC", "HAL_GetUSBMode",      "HAL_SetUSBMode",       "HAL_DisableUSBFunction",
-    "HAL_PowerShutdown", "HAL_FreeMemory",      "HAL_GetSDCID",
-    "HAL_GetOSVersion",
+    "HAL_INIT",          "HAL_CLOSE",          "HAL_VorelHAL_Version",   "fnVorelHAL",
+    "HAL_GetBrightness", "HAL_SetBrightness",  "HAL_SetBacklight",       "HAL_Get_Video_Power",
+    "HAL_Video_PowerOn", "HAL_Video_PowerOff", "HAL_Video_PowerOnIfOff", "HAL_GetUSBStatus",
+    "HAL_GetUSBCablePC", "HAL_GetUSBMode",     "HAL_SetUSBMode",         "HAL_DisableUSBFunction",
+    "HAL_PowerShutdown", "HAL_FreeMemory",     "HAL_GetSDCID",           "HAL_GetOSVersion",
 };
 
 static int32_t CallFixed(const struct Fixed* f, void* symbol) {
@@ -93,10 +110,14 @@ static int32_t CallFixed(const struct Fixed* f, void* symbol) {
   }
   if (f->kind == 1) return f->arguments == 0 ? ((Int0)symbol)() : ((Int1)symbol)(ARG(0));
   switch (f->arguments) {
-    case 0: return ((Bool0)symbol)();
-    case 1: return ((Bool1)symbol)(ARG(0));
-    case 2: return ((Bool2)symbol)(ARG(0), ARG(1));
-    default: return ((Bool3)symbol)(ARG(0), ARG(1), ARG(2));
+    case 0:
+      return ((Bool0)symbol)();
+    case 1:
+      return ((Bool1)symbol)(ARG(0));
+    case 2:
+      return ((Bool2)symbol)(ARG(0), ARG(1));
+    default:
+      return ((Bool3)symbol)(ARG(0), ARG(1), ARG(2));
   }
 }
 

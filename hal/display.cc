@@ -1,13 +1,14 @@
 // Brightness in percent over the backlight levels, the backlight switched off and on to the
 // remembered brightness, and the display power state through the display driver's escapes.
 // The float constants are given by their bit patterns: the device computed in single precision.
+#include "platform/ce/display.h"
+
 #include <bit>
 #include <cstdint>
 #include <limits>
 
 #include "hal/nav61csapi.h"
 #include "hal/vorelhal.h"
-#include "platform/ce/display.h"
 #include "runtime/byte_order.h"
 
 namespace {

@@ -10,7 +10,9 @@
 
 namespace {
 
-uint32_t Level() { return sim::Snapshot().backlightLevel; }
+uint32_t Level() {
+  return sim::Snapshot().backlightLevel;
+}
 void SetLevel(uint32_t level) {
   sim::Update([level](sim::DeviceState& s) { s.backlightLevel = level; });
 }
@@ -106,7 +108,8 @@ TEST_F(Display, PowerOffDarkensTheBacklightAndOnRestoresItInStandby) {
   EXPECT_EQ(Level(), 7u);
   EXPECT_EQ(PowerOnIfOff(), 0);
   auto journal = sim::Journal();
-  EXPECT_NE(std::find(journal.begin(), journal.end(), "ExtEscape(0x1803, {12, 1, 2})"), journal.end());
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "ExtEscape(0x1803, {12, 1, 2})"),
+            journal.end());
 }
 
 TEST_F(Display, ADriverWithoutPowerControlMakesOnAndOffNoOpsForGood) {
@@ -123,7 +126,8 @@ TEST_F(Display, ADriverWithoutPowerControlMakesOnAndOffNoOpsForGood) {
   PowerOn();
   EXPECT_EQ(Level(), 7u);
   EXPECT_EQ(sim::Snapshot().displayPower, ce::kDisplayOn);
-  for (const std::string& call : sim::Journal()) EXPECT_EQ(call.find("ExtEscape(0x1803"), std::string::npos);
+  for (const std::string& call : sim::Journal())
+    EXPECT_EQ(call.find("ExtEscape(0x1803"), std::string::npos);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ HAL_BOOL HAL_INIT(void) {
   return 1;
 }
 
-int32_t HAL_CLOSE(void) { return usbCloseDevice(); }
+int32_t HAL_CLOSE(void) {
+  return usbCloseDevice();
+}
 
 DString& HAL_VorelHAL_Version(DString& text) {
   text.AppendText("ZUVEK");
@@ -31,10 +33,14 @@ DString& HAL_VorelHAL_Version(DString& text) {
   return text;
 }
 
-int32_t fnVorelHAL(void) { return 42; }
+int32_t fnVorelHAL(void) {
+  return 42;
+}
 
 }  // extern "C"
 
 CVorelHAL::CVorelHAL() = default;
 
-CVorelHAL& CVorelHAL::operator=(const CVorelHAL&) { return *this; }
+CVorelHAL& CVorelHAL::operator=(const CVorelHAL&) {
+  return *this;
+}

@@ -13,8 +13,8 @@ constexpr uint8_t kCrc7Polynomial = 0x89;  // x^7 + x^3 + 1 in a left-shifting r
 // The table is built on each call, as the device's library did; it costs 2 KiB of shifts.
 void BuildCrc7Table(uint8_t table[256]) {
   for (int i = 0; i < 256; ++i) {
-    uint32_t v = (i & 0x80) != 0 ? static_cast<uint32_t>(i) ^ kCrc7Polynomial
-                                 : static_cast<uint32_t>(i);
+    uint32_t v =
+        (i & 0x80) != 0 ? static_cast<uint32_t>(i) ^ kCrc7Polynomial : static_cast<uint32_t>(i);
     for (int bit = 0; bit < 7; ++bit) {
       v <<= 1;
       if ((v & 0x80) != 0) v ^= kCrc7Polynomial;

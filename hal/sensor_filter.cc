@@ -4,7 +4,9 @@
 
 namespace {
 
-bool Between(float low, float middle, float high) { return low <= middle && middle <= high; }
+bool Between(float low, float middle, float high) {
+  return low <= middle && middle <= high;
+}
 
 bool IsMedian(float candidate, float other1, float other2) {
   return Between(other1, candidate, other2) || Between(other2, candidate, other1);

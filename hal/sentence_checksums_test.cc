@@ -60,8 +60,8 @@ TEST(XorChecksum, CombinesTheCharactersAfterTheFirstAsSignedBytes) {
       {"", 0},
       {"$", 0},
       {"$AB", 3},
-      {"$\xC1", -63},        // top bit set: negative, not 193
-      {"$A\x80\x01", -64},   // 0x41 ^ 0x80 ^ 0x01 = 0xC0
+      {"$\xC1", -63},       // top bit set: negative, not 193
+      {"$A\x80\x01", -64},  // 0x41 ^ 0x80 ^ 0x01 = 0xC0
       {"$GPGLL,4916.45,N,12311.12,W,225444,A", 0x31},
   };
   for (const Case& c : kCases) {

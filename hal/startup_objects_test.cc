@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "codepage/code_page_table.h"
-#include "platform/ce/threads.h"
 #include "hal/startup.h"
+#include "platform/ce/threads.h"
 #include "serial/rscom.h"
 #include "serial/virtual_input.h"
 #include "threads/owner.h"

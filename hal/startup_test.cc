@@ -1,7 +1,6 @@
 // The start-up seen from outside: the library loaded and unloaded with dlopen and dlclose, its
 // objects' construction and teardown read from the stand-in's journal.
 #include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,9 +31,9 @@ TEST_F(Startup, LoadBuildsInOrderAndUnloadTearsDownInReverse) {
                                            "DeleteCriticalSection"};
   void* library = dlopen(VORELHAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
-  EXPECT_EQ(Only(sim::Journal(), kSteps),
-            (std::vector<std::string>{"InitializeCriticalSection()",
-                                      "ProcessOwnerValue(8, 0, 0, 0)"}));
+  EXPECT_EQ(
+      Only(sim::Journal(), kSteps),
+      (std::vector<std::string>{"InitializeCriticalSection()", "ProcessOwnerValue(8, 0, 0, 0)"}));
   sim::ClearJournal();
   ASSERT_EQ(dlclose(library), 0);
   // The text goes under its lock, then the lock itself.

@@ -11,11 +11,17 @@ constexpr int32_t kCableToPc = 2;
 
 extern "C" {
 
-int32_t HAL_GetUSBStatus(void) { return usbGetStatus(); }
+int32_t HAL_GetUSBStatus(void) {
+  return usbGetStatus();
+}
 
-HAL_BOOL HAL_GetUSBCablePC(void) { return (usbGetStatus() & kCableToPc) != 0 ? 1 : 0; }
+HAL_BOOL HAL_GetUSBCablePC(void) {
+  return (usbGetStatus() & kCableToPc) != 0 ? 1 : 0;
+}
 
-HAL_BOOL HAL_GetUSBMode(void) { return usbGetFunctionMode() != 0 ? 1 : 0; }
+HAL_BOOL HAL_GetUSBMode(void) {
+  return usbGetFunctionMode() != 0 ? 1 : 0;
+}
 
 int32_t HAL_SetUSBMode(uint8_t mode) {
   usbSetFunctionMode(mode);

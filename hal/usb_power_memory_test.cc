@@ -37,7 +37,8 @@ TEST_F(UsbPowerMemory, SettingAModeAlwaysEnablesTheFunction) {
   auto getMode = Export<HAL_BOOL()>("HAL_GetUSBMode");
   sim::ClearJournal();
   EXPECT_EQ(setMode(0), 1);
-  EXPECT_EQ(sim::Journal(), (std::vector<std::string>{"usbSetFunctionMode(0)", "usbEnableFunction()"}));
+  EXPECT_EQ(sim::Journal(),
+            (std::vector<std::string>{"usbSetFunctionMode(0)", "usbEnableFunction()"}));
   EXPECT_EQ(getMode(), 0);
   EXPECT_EQ(setMode(255), 1);
   EXPECT_EQ(sim::Snapshot().usbFunctionMode, 255u);
@@ -53,7 +54,8 @@ TEST_F(UsbPowerMemory, SuspendIsRequestedWithForceAndRefusalsAreFalse) {
   auto suspend = Export<HAL_BOOL()>("HAL_PowerShutdown");
   sim::ClearJournal();
   EXPECT_EQ(suspend(), 1);
-  EXPECT_EQ(sim::Journal(), (std::vector<std::string>{"SetSystemPowerState(null, 0x200000, 0x1000)"}));
+  EXPECT_EQ(sim::Journal(),
+            (std::vector<std::string>{"SetSystemPowerState(null, 0x200000, 0x1000)"}));
   EXPECT_EQ(sim::Snapshot().suspendCount, 1u);
   sim::Update([](sim::DeviceState& s) { s.suspendAllowed = false; });
   EXPECT_EQ(suspend(), 0);

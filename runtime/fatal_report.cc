@@ -17,8 +17,8 @@ constexpr size_t kReportSize = 256;
 
 void FatalReport(int32_t code, const char* text, int32_t a, int32_t b, int32_t c, int32_t d) {
   char line[kReportSize];
-  std::snprintf(line, sizeof line, "QKDerr:%d-%s-%d,%d,%d,%d", code, text == nullptr ? "" : text,
-                a, b, c, d);
+  std::snprintf(line, sizeof line, "QKDerr:%d-%s-%d,%d,%d,%d", code, text == nullptr ? "" : text, a,
+                b, c, d);
   size_t size = std::strlen(line) + 1;
   void* object = abi::__cxa_allocate_exception(sizeof(char*) + size);
   char* report = static_cast<char*>(object) + sizeof(char*);

@@ -21,8 +21,9 @@ std::string ReportOf(void (*raise)()) {
 TEST(FatalReport, FormatsTheLineAndThrowsItAsACharacterPointer) {
   EXPECT_EQ(ReportOf([] { FatalReport(7, "", 3, 5, 8, 4); }), "QKDerr:7--3,5,8,4");
   EXPECT_EQ(ReportOf([] { FatalReport(-1, "", 0, 0, 0, 0); }), "QKDerr:-1--0,0,0,0");
-  EXPECT_EQ(ReportOf([] { FatalReport(INT32_MIN, "", INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN); }),
-            "QKDerr:-2147483648---2147483648,-2147483648,-2147483648,-2147483648");
+  EXPECT_EQ(
+      ReportOf([] { FatalReport(INT32_MIN, "", INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN); }),
+      "QKDerr:-2147483648---2147483648,-2147483648,-2147483648,-2147483648");
 }
 
 TEST(FatalReport, HandlersForEveryCharacterAndUntypedPointerCatchIt) {
@@ -50,8 +51,8 @@ TEST(FatalReport, EachReportKeepsItsOwnText) {
     FatalReport(7, "", 1, 2, 3, 4);
   } catch (const char* first) {
     EXPECT_EQ(ReportOf([] { FatalReport(8, "", 5, 6, 7, 8); }), "QKDerr:8--5,6,7,8");
-    std::thread other([] { EXPECT_EQ(ReportOf([] { FatalReport(6, "", 0, 0, 0, 0); }),
-                                     "QKDerr:6--0,0,0,0"); });
+    std::thread other(
+        [] { EXPECT_EQ(ReportOf([] { FatalReport(6, "", 0, 0, 0, 0); }), "QKDerr:6--0,0,0,0"); });
     other.join();
     EXPECT_STREQ(first, "QKDerr:7--1,2,3,4");
     kept = std::current_exception();

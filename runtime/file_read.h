@@ -15,7 +15,7 @@ struct stat;
 // What a named file may be.
 enum class FileKind {
   kRegular,  // settings and keys: anything but a regular file (FIFO, device, socket) is refused
-  kInput,    // a command's input: pipes and terminals too, as for any Unix tool; a directory refused
+  kInput,  // a command's input: pipes and terminals too, as for any Unix tool; a directory refused
 };
 
 // An open descriptor that closes itself.
@@ -55,8 +55,7 @@ Result<std::string> ReadWholeDescriptor(int fd, const std::string& name, std::si
 
 // The same into the caller's `buffer` of `limit` bytes, for a secret the caller must be able to
 // wipe: no other copy is made. The count read.
-Result<std::size_t> ReadWholeInto(int fd, const std::string& name, char* buffer,
-                                  std::size_t limit);
+Result<std::size_t> ReadWholeInto(int fd, const std::string& name, char* buffer, std::size_t limit);
 
 // One read of up to `size` bytes into `buffer`, retried on interruption: the count, 0 at the end.
 Result<std::size_t> ReadSome(int fd, const std::string& name, char* buffer, std::size_t size);

@@ -111,7 +111,9 @@ void TRscombase::SetTimeouts(bool checked) {
   if (checked) CheckSystemCall(set, "SetCommTimeOuts");
 }
 
-bool TRscombase::InstallTimeouts() { return ce::SetCommTimeouts(handle_, &timeouts_) != 0; }
+bool TRscombase::InstallTimeouts() {
+  return ce::SetCommTimeouts(handle_, &timeouts_) != 0;
+}
 
 void TRscombase::SetReadTimeout(int32_t milliseconds) {
   ce::DWORD total = milliseconds < 0 ? 0 : static_cast<ce::DWORD>(milliseconds);
@@ -270,8 +272,8 @@ int32_t TRscombase::ReadVirtual(int32_t timeoutMs, DString& out) {
   }
 }
 
-int32_t TRscombase::Transact(const char* data, DString& out, int32_t timeoutMs,
-                             int32_t dataLength, int32_t maximum) {
+int32_t TRscombase::Transact(const char* data, DString& out, int32_t timeoutMs, int32_t dataLength,
+                             int32_t maximum) {
   Purge(true);
   Write(data, dataLength, true);
   return Read(timeoutMs, out, maximum, true);

@@ -18,7 +18,7 @@
 
 class TRscombase {
  public:
-  static constexpr int32_t kNoPort = -100;      // what the port field holds before an Open
+  static constexpr int32_t kNoPort = -100;  // what the port field holds before an Open
   static constexpr int32_t kVirtualPort = -104;
   static constexpr uint32_t kBufferSize = 25500;
   static constexpr uint32_t kDefaultIntervalTimeout = 40;

@@ -8,13 +8,20 @@ namespace {
 
 const char* TextOf(uint32_t code) {
   switch (code) {
-    case TXErrorRScom::kAlreadyOpen: return "Ya conectado";
-    case TXErrorRScom::kCannotOpen: return "";
-    case TXErrorRScom::kSystemCall: return "Error de Windows:";
-    case TXErrorRScom::kReceive: return "Error en la recepcion";
-    case TXErrorRScom::kPortClosed: return "Error, puerto cerrado!";
-    case TXErrorRScom::kTransmit: return "Error, en la transmision!";
-    default: return "Error default";
+    case TXErrorRScom::kAlreadyOpen:
+      return "Ya conectado";
+    case TXErrorRScom::kCannotOpen:
+      return "";
+    case TXErrorRScom::kSystemCall:
+      return "Error de Windows:";
+    case TXErrorRScom::kReceive:
+      return "Error en la recepcion";
+    case TXErrorRScom::kPortClosed:
+      return "Error, puerto cerrado!";
+    case TXErrorRScom::kTransmit:
+      return "Error, en la transmision!";
+    default:
+      return "Error default";
   }
 }
 

@@ -9,12 +9,12 @@
 class TXErrorRScom {
  public:
   // The codes and the text each one describes.
-  static constexpr uint32_t kAlreadyOpen = 0;       // "Ya conectado"
-  static constexpr uint32_t kCannotOpen = 1;        // (empty text)
-  static constexpr uint32_t kSystemCall = 2;        // "Error de Windows:"
-  static constexpr uint32_t kReceive = 3;           // "Error en la recepcion"
-  static constexpr uint32_t kPortClosed = 4;        // "Error, puerto cerrado!"
-  static constexpr uint32_t kTransmit = 5;          // "Error, en la transmision!"
+  static constexpr uint32_t kAlreadyOpen = 0;  // "Ya conectado"
+  static constexpr uint32_t kCannotOpen = 1;   // (empty text)
+  static constexpr uint32_t kSystemCall = 2;   // "Error de Windows:"
+  static constexpr uint32_t kReceive = 3;      // "Error en la recepcion"
+  static constexpr uint32_t kPortClosed = 4;   // "Error, puerto cerrado!"
+  static constexpr uint32_t kTransmit = 5;     // "Error, en la transmision!"
   // Any other code reads "Error default".
 
   explicit TXErrorRScom(uint32_t code, const char* message = "", uint32_t systemError = 0);

@@ -2,10 +2,9 @@
 // settings, bytes both ways, time-outs and the error reports.
 #include "serial/rscom.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <termios.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>

@@ -28,7 +28,9 @@ char g_emptyText[1] = {'\0'};
 std::atomic<int32_t> g_bytesInUse{0};
 char g_negativeIndex[] = "Error DString n<0";
 
-char* Header(char* data) { return data - kHeaderSize; }
+char* Header(char* data) {
+  return data - kHeaderSize;
+}
 
 // A zeroed block for `capacity` text bytes; the text pointer. Exhaustion is the allocation report.
 char* AllocateText(int64_t capacity) {
@@ -106,7 +108,9 @@ int32_t HexToInt(const char* chars, int32_t n) {
   return static_cast<int32_t>(value);
 }
 
-int32_t DStringBytesInUse() { return g_bytesInUse.load(std::memory_order_relaxed); }
+int32_t DStringBytesInUse() {
+  return g_bytesInUse.load(std::memory_order_relaxed);
+}
 
 DString::DString(const char* text) {
   if (text == nullptr || *text == '\0') return;
@@ -123,7 +127,9 @@ DString::DString(const DString& other) {
   SetCodePage(other.CodePage());
 }
 
-DString::DString(DString&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
+DString::DString(DString&& other) noexcept : data_(other.data_) {
+  other.data_ = nullptr;
+}
 
 DString& DString::operator=(const DString& other) {
   Assign(other);
@@ -139,7 +145,9 @@ DString& DString::operator=(DString&& other) noexcept {
   return *this;
 }
 
-DString::~DString() { Free(); }
+DString::~DString() {
+  Free();
+}
 
 void DString::Free() {
   if (data_ == nullptr) return;
@@ -147,9 +155,13 @@ void DString::Free() {
   data_ = nullptr;
 }
 
-uint32_t DString::Capacity() const { return data_ == nullptr ? 0 : LoadLe32(Header(data_)); }
+uint32_t DString::Capacity() const {
+  return data_ == nullptr ? 0 : LoadLe32(Header(data_));
+}
 
-void DString::StoreCapacity(uint32_t capacity) { StoreLe32(Header(data_), capacity); }
+void DString::StoreCapacity(uint32_t capacity) {
+  StoreLe32(Header(data_), capacity);
+}
 
 void DString::Reserve(int32_t n, bool slack) {
   if (n < 0) return;
@@ -190,9 +202,13 @@ int32_t DString::Length() const {
   return static_cast<int32_t>(std::strlen(data_));
 }
 
-const char* DString::Text() const { return data_ == nullptr ? g_emptyText : data_; }
+const char* DString::Text() const {
+  return data_ == nullptr ? g_emptyText : data_;
+}
 
-bool DString::IsEmpty() const { return data_ == nullptr || *data_ == '\0'; }
+bool DString::IsEmpty() const {
+  return data_ == nullptr || *data_ == '\0';
+}
 
 void DString::Empty() {
   if (data_ != nullptr) *data_ = '\0';

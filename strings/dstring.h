@@ -102,7 +102,6 @@ class DString {
   // characters); any non-digit character counts as its code minus 55, kept to 8 bits.
   int32_t HexValue() const;
 
-
   // ---- Building strings (dstring_build.cc) ----
   // Selects the constructor that copies the text but not the code page tag.
   struct TextOnly {};

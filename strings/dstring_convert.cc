@@ -1,7 +1,7 @@
 // DString re-encoding between code pages, through UTF-16 and the library's converters, UTF-16
-// text into a string's code page, and the UTF-8 guess from a text's bytes. The work buffer is sized from the text (a byte never gives
-// more than one UTF-16 unit) and the conversion's own output is used, so no character is lost to
-// a size query.
+// text into a string's code page, and the UTF-8 guess from a text's bytes. The work buffer is sized
+// from the text (a byte never gives more than one UTF-16 unit) and the conversion's own output is
+// used, so no character is lost to a size query.
 #include <algorithm>
 #include <vector>
 

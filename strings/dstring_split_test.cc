@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "strings/dstring.h"
 #include "runtime/vector.h"
+#include "strings/dstring.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ Fields Texts(const Vector<DString>& list) {
   return texts;
 }
 
-using SplitFunction = bool (DString::*)(const char*, Vector<DString>&, int32_t, bool, int32_t) const;
+using SplitFunction = bool (DString::*)(const char*, Vector<DString>&, int32_t, bool,
+                                        int32_t) const;
 
 Fields SplitOf(const std::string& text, const char* separators, int32_t maxFields, bool keepEmpty,
                SplitFunction split = &DString::Split) {

@@ -206,8 +206,13 @@ TEST(DStringSubstrings, SubAndMidCutToTheText) {
   struct Case {
     int32_t start, end;
     const char* expected;
-  } cases[] = {{8, 20, "89abcdefghij"}, {0, 0, ""}, {-1, 4, ""}, {30, 99, "uv"},
-               {32, 40, ""},            {33, 40, ""}, {5, 4, ""}};
+  } cases[] = {{8, 20, "89abcdefghij"},
+               {0, 0, ""},
+               {-1, 4, ""},
+               {30, 99, "uv"},
+               {32, 40, ""},
+               {33, 40, ""},
+               {5, 4, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
     EXPECT_STREQ(digits.Sub(c.start, c.end).Text(), c.expected);
@@ -258,9 +263,10 @@ TEST(DStringHex, HexValueReadsDigitsAndAnyCharacterAsCodeMinus55) {
   struct Case {
     const char* text;
     int32_t value;
-  } cases[] = {{"1F", 0x1F},      {"0x1F", 0x1F},          {"0x", 33},   {"0X1F", 0x211F},
-               {"ff", 0xFF},      {"FFFFFFFF", -1},        {"", 0},      {"G", 16},
-               {"Z1", 0x231},     {"123456789", 0x23456789}, {"0xABC", 0xABC}};
+  } cases[] = {
+      {"1F", 0x1F},     {"0x1F", 0x1F}, {"0x", 33}, {"0X1F", 0x211F}, {"ff", 0xFF},
+      {"FFFFFFFF", -1}, {"", 0},        {"G", 16},  {"Z1", 0x231},    {"123456789", 0x23456789},
+      {"0xABC", 0xABC}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(DString(c.text).HexValue(), c.value);

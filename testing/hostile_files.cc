@@ -3,11 +3,10 @@
 #include "testing/hostile_files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 HostileFiles::HostileFiles(std::string_view content) {
   // The folder is declared last, so it exists only by the time this body runs.

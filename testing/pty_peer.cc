@@ -3,6 +3,7 @@
 #include "testing/pty_peer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
@@ -10,8 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
-#include <gtest/gtest.h>
 
 #include "platform/device/control.h"
 
@@ -50,9 +49,8 @@ void PtyPeer::AttachAs(uint32_t comNumber) const {
 void PtyPeer::WriteAfter(int delayMs, std::string bytes) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    script_.push_back(
-        {std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), false,
-         std::move(bytes)});
+    script_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), false,
+                       std::move(bytes)});
   }
   uint64_t one = 1;
   [[maybe_unused]] ssize_t done = write(wake_, &one, sizeof one);

@@ -48,7 +48,9 @@ TempFile::TempFile(std::string_view content) {
   }
 }
 
-TempFile::~TempFile() { unlink(path_.c_str()); }
+TempFile::~TempFile() {
+  unlink(path_.c_str());
+}
 
 TempDir::TempDir() {
   char name[] = "/tmp/vorelhal-test-XXXXXX";
@@ -61,11 +63,15 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::File(std::string_view name) const { return path_ + "/" + std::string(name); }
+std::string TempDir::File(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
 
 void DeviceTest::SetUp() {
   unsetenv("VORELHAL_DEVICE");
   sim::Reset();
 }
 
-void DeviceTest::TearDown() { sim::Reset(); }
+void DeviceTest::TearDown() {
+  sim::Reset();
+}

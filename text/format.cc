@@ -467,8 +467,8 @@ template <class Arguments>
 // Fetches the argument of one conversion, lays it out and writes it. A number is laid out and
 // written with its letter known, so that the tests of the letter fold away.
 template <class Arguments>
-[[gnu::always_inline]] inline void Put(Output& output, Arguments& arguments,
-                                       Conversion& conversion, char& byte) {
+[[gnu::always_inline]] inline void Put(Output& output, Arguments& arguments, Conversion& conversion,
+                                       char& byte) {
   // i is d; D, U and O are ld, lu and lo, whatever length modifier came before them.
   char letter = conversion.letter;
   if (letter == 'D' || letter == 'U' || letter == 'O') conversion.modifier = 'l';

@@ -228,7 +228,8 @@ std::string Expected(const Conversion& conversion, T value) {
   bool left = conversion.flags.find('-') != std::string::npos;
   if (number && zeroFlag && !left && !conversion.precision.empty()) {
     int width = conversion.width.empty() ? 0 : std::stoi(conversion.width);
-    return ZerosAfterSign(Reference(conversion.Text(false, false), value), width, conversion.letter);
+    return ZerosAfterSign(Reference(conversion.Text(false, false), value), width,
+                          conversion.letter);
   }
   return Reference(conversion.Text(), value);
 }

@@ -20,10 +20,13 @@ TEST(StringList, JoinPutsTheSeparatorBetweenNonEmptyResults) {
     const char* separator;
     const char* joined;
   } cases[] = {
-      {{"a", "b", "c"}, "", "a,b,c"}, {{"a", "b", "c"}, " | ", "a | b | c"}, {{}, "", ""},
-      {{"", "x"}, ",", "x"},          {{"", "", "x", "", "y"}, ";", "x;;y"},  // empty strings after
-                                                                              // the first one still
-                                                                              // separate
+      {{"a", "b", "c"}, "", "a,b,c"},
+      {{"a", "b", "c"}, " | ", "a | b | c"},
+      {{}, "", ""},
+      {{"", "x"}, ",", "x"},
+      {{"", "", "x", "", "y"}, ";", "x;;y"},  // empty strings after
+                                              // the first one still
+                                              // separate
       {{"a"}, nullptr, "a"},
   };
   for (const Case& c : cases) {

@@ -25,19 +25,30 @@ TEST(TextUtils, FieldValuesMatchWholeKeys) {
     const char* key;
     const char* value;
   } cases[] = {
-      {"a=1&b=2&c=3", "b=", "2"}, {"a=1&b=2&c=3", "a=", "1"}, {"a=1&b=2&c=3", "c=", "3"},
-      {"a=1&b=2&c=3", "d=", ""},  {"ba=5&a=1", "a=", "1"},    {"ba=5&a=1", "&a=", "1"},
-      {"ba=5", "a=", ""},         {"a=&b=2", "a=", ""},       {"x=1&a=", "a=", ""},
-      {"http://h/p?a=1&b=2", "a=", "1"}, {"http://h/p?a=1&b=2", "b=", "2"},
-      {"x_a=1&a=2", "a=", "2"},   {"9a=1&a=2", "a=", "2"},    {"-a=1&a=2", "a=", "1"},
+      {"a=1&b=2&c=3", "b=", "2"},
+      {"a=1&b=2&c=3", "a=", "1"},
+      {"a=1&b=2&c=3", "c=", "3"},
+      {"a=1&b=2&c=3", "d=", ""},
+      {"ba=5&a=1", "a=", "1"},
+      {"ba=5&a=1", "&a=", "1"},
+      {"ba=5", "a=", ""},
+      {"a=&b=2", "a=", ""},
+      {"x=1&a=", "a=", ""},
+      {"http://h/p?a=1&b=2", "a=", "1"},
+      {"http://h/p?a=1&b=2", "b=", "2"},
+      {"x_a=1&a=2", "a=", "2"},
+      {"9a=1&a=2", "a=", "2"},
+      {"-a=1&a=2", "a=", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " " + c.key);
     EXPECT_STREQ(FieldValue(DString(c.text), c.key).Text(), c.value);
   }
   const Case untilSemicolon[] = {
-      {"x:1;name:two;y:3", "name:", "two"}, {"surname:a;name:b", "name:", "b"},
-      {"a=1; b=2", "b=", "2"},              {"a=1; b=2", "a=", "1"},
+      {"x:1;name:two;y:3", "name:", "two"},
+      {"surname:a;name:b", "name:", "b"},
+      {"a=1; b=2", "b=", "2"},
+      {"a=1; b=2", "a=", "1"},
   };
   for (const Case& c : untilSemicolon) {
     SCOPED_TRACE(std::string(c.text) + " " + c.key);

@@ -2,17 +2,29 @@
 // failed TryLock, a guard built without locking) never leaves a section another scope holds.
 #include "threads/critical_section.h"
 
-void TCriticalSection::Initialize() { ce::InitializeCriticalSection(&record_); }
-void TCriticalSection::Delete() { ce::DeleteCriticalSection(&record_); }
-void TCriticalSection::Enter() { ce::EnterCriticalSection(&record_); }
-bool TCriticalSection::TryEnter() { return ce::TryEnterCriticalSection(&record_) != 0; }
-void TCriticalSection::Leave() { ce::LeaveCriticalSection(&record_); }
+void TCriticalSection::Initialize() {
+  ce::InitializeCriticalSection(&record_);
+}
+void TCriticalSection::Delete() {
+  ce::DeleteCriticalSection(&record_);
+}
+void TCriticalSection::Enter() {
+  ce::EnterCriticalSection(&record_);
+}
+bool TCriticalSection::TryEnter() {
+  return ce::TryEnterCriticalSection(&record_) != 0;
+}
+void TCriticalSection::Leave() {
+  ce::LeaveCriticalSection(&record_);
+}
 
 TLockGuard::TLockGuard(TCriticalSection* section, bool lockNow) : section_(section) {
   if (lockNow) Lock();
 }
 
-TLockGuard::~TLockGuard() { Unlock(); }
+TLockGuard::~TLockGuard() {
+  Unlock();
+}
 
 void TLockGuard::Lock() {
   if (section_ == nullptr || held_) return;

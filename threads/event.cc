@@ -4,7 +4,9 @@
 
 TEvent::TEvent() : handle_(ce::CreateEventW(nullptr, ce::kFalse, ce::kFalse, nullptr)) {}
 
-TEvent::~TEvent() { Close(); }
+TEvent::~TEvent() {
+  Close();
+}
 
 bool TEvent::Close() {
   if (handle_ == nullptr) return false;
@@ -13,7 +15,9 @@ bool TEvent::Close() {
   return closed;
 }
 
-bool TEvent::Set() { return ce::EventModify(handle_, ce::kEventSet) != 0; }
+bool TEvent::Set() {
+  return ce::EventModify(handle_, ce::kEventSet) != 0;
+}
 
 ce::DWORD TEvent::Wait(ce::DWORD milliseconds) {
   return ce::WaitForSingleObject(handle_, milliseconds);

@@ -1,4 +1,6 @@
 // Tests of critical sections, guards, events and TThreadZNT across real threads.
+#include "platform/ce/threads.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/ce/threads.h"
 #include "platform/ce/tick_count.h"
 #include "platform/device/control.h"
 #include "testing/test_support.h"

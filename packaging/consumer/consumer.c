@@ -1,7 +1,6 @@
 /* A minimal application of the installed library: it opens the device, prints a few readings and
    closes it. It is plain C that also compiles as C++, so the public header is tried in both. */
 #include <stdio.h>
-
 #include <vorelhal/vorelhal.h>
 
 int main(void) {

@@ -38,12 +38,12 @@ struct BaudRate {
   speed_t speed;
 };
 constexpr BaudRate kBaudRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
     {1500000, B1500000}, {2000000, B2000000}, {3000000, B3000000}, {4000000, B4000000},
 };
 
@@ -84,9 +84,9 @@ bool SameLine(const termios& a, const termios& b) {
   return (a.c_iflag & kInputBits) == (b.c_iflag & kInputBits) &&
          (a.c_oflag & kOutputBits) == (b.c_oflag & kOutputBits) &&
          (a.c_lflag & kLocalBits) == (b.c_lflag & kLocalBits) &&
-         (a.c_cflag & kControlBits) == (b.c_cflag & kControlBits) &&
-         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME] &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+         (a.c_cflag & kControlBits) == (b.c_cflag & kControlBits) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME] && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 // Sets the line to `wanted`: 0, or the errno of the refusal. A setting the line kept only in part
@@ -279,8 +279,8 @@ int64_t MillisecondsUntil(Clock::time_point deadline) {
 HANDLE CreateFileW(const WCHAR* name, DWORD, DWORD, void*, DWORD creation, DWORD, HANDLE) {
   uint32_t number = ComNumber(name);
   std::string path = number == 0 ? std::string() : DevicePath(number);
-  if (sim::BeginCall("CreateFileW", number == 0 ? "?" : "COM" + std::to_string(number) + ": " +
-                                                           path)) {
+  if (sim::BeginCall("CreateFileW",
+                     number == 0 ? "?" : "COM" + std::to_string(number) + ": " + path)) {
     SetLastError(kErrorGenFailure);
     return InvalidHandleValue();
   }
@@ -308,8 +308,8 @@ HANDLE CreateFileW(const WCHAR* name, DWORD, DWORD, void*, DWORD creation, DWORD
 }
 
 BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue) {
-  auto port = BeginPortCall("SetupComm", handle,
-                            std::to_string(inQueue) + ", " + std::to_string(outQueue));
+  auto port =
+      BeginPortCall("SetupComm", handle, std::to_string(inQueue) + ", " + std::to_string(outQueue));
   return port ? kTrue : kFalse;
 }
 
@@ -369,8 +369,8 @@ BOOL GetCommState(HANDLE handle, DCB* dcb) {
   tcflag_t c = settings.c_cflag;
   if ((c & PARENB) != 0) {
     bool odd = (c & PARODD) != 0;
-    dcb->Parity = (c & CMSPAR) != 0 ? (odd ? kMarkParity : kSpaceParity)
-                                    : (odd ? kOddParity : kEvenParity);
+    dcb->Parity =
+        (c & CMSPAR) != 0 ? (odd ? kMarkParity : kSpaceParity) : (odd ? kOddParity : kEvenParity);
   }
   dcb->StopBits = (c & CSTOPB) != 0 ? kTwoStopBits : kOneStopBit;
   dcb->flags = kDcbBinary | port->ModemControl();

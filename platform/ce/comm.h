@@ -18,8 +18,8 @@ inline constexpr DWORD kMaxDword = 0xFFFFFFFFu;
 // Opens "COMn:" (n from 1, any number of digits, the colon optional) for reading and writing.
 // Fails with file not found for other names or a missing device, access denied when another
 // handle has the port.
-HANDLE CreateFileW(const WCHAR* name, DWORD access, DWORD shareMode, void* security,
-                   DWORD creation, DWORD flags, HANDLE templateFile);
+HANDLE CreateFileW(const WCHAR* name, DWORD access, DWORD shareMode, void* security, DWORD creation,
+                   DWORD flags, HANDLE templateFile);
 
 // The device control record (28 bytes). The flag word holds the platform's bit fields.
 struct DCB {

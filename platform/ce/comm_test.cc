@@ -4,14 +4,13 @@
 #include "platform/ce/comm.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -136,8 +135,8 @@ TEST_F(Line, ARawModeTheLineRefusesFailsTheOpenAndLeavesThePortFree) {
     if (background == 0) {
       setpgid(0, 0);
       std::string report = OpenFromTheBackground(slave_);
-      bool sent = write(pipeFds[1], report.data(), report.size()) ==
-                  static_cast<ssize_t>(report.size());
+      bool sent =
+          write(pipeFds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
       _exit(sent ? 0 : 1);
     }
     int status = 0;

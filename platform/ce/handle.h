@@ -12,7 +12,9 @@ namespace ce {
 using HANDLE = void*;
 
 // What CreateFileW answers for a device it cannot open.
-inline HANDLE InvalidHandleValue() { return reinterpret_cast<HANDLE>(~uintptr_t{0}); }
+inline HANDLE InvalidHandleValue() {
+  return reinterpret_cast<HANDLE>(~uintptr_t{0});
+}
 
 // Releases the handle; the object goes when no call is still using it. A call blocked on the
 // object (a read, a write, a wait) is woken and fails.

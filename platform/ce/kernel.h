@@ -11,7 +11,7 @@ inline constexpr DWORD kIoctlHalGetUuid = 0x01010034;
 
 // TRUE when the request was served; `bytesReturned` (when given) receives the identifier's size,
 // also when the output is too small (then FALSE with kErrorInsufficientBuffer).
-BOOL KernelIoControl(DWORD code, const void* input, DWORD inputSize, void* output,
-                     DWORD outputSize, DWORD* bytesReturned);
+BOOL KernelIoControl(DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize,
+                     DWORD* bytesReturned);
 
 }  // namespace ce

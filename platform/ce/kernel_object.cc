@@ -23,7 +23,9 @@ HandleTable& Table() {
   return *table;
 }
 
-uintptr_t ValueOf(HANDLE handle) { return reinterpret_cast<uintptr_t>(handle); }
+uintptr_t ValueOf(HANDLE handle) {
+  return reinterpret_cast<uintptr_t>(handle);
+}
 
 }  // namespace
 

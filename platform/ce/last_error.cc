@@ -7,7 +7,11 @@ namespace {
 thread_local DWORD t_lastError = kErrorSuccess;
 }
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD error) { t_lastError = error; }
+DWORD GetLastError() {
+  return t_lastError;
+}
+void SetLastError(DWORD error) {
+  t_lastError = error;
+}
 
 }  // namespace ce

@@ -10,7 +10,9 @@
 namespace ce {
 namespace {
 
-DWORD Clamp32(uint64_t value) { return static_cast<DWORD>(std::min<uint64_t>(value, 0xFFFFFFFFu)); }
+DWORD Clamp32(uint64_t value) {
+  return static_cast<DWORD>(std::min<uint64_t>(value, 0xFFFFFFFFu));
+}
 
 }  // namespace
 

@@ -9,8 +9,8 @@ namespace ce {
 
 DWORD SetSystemPowerState(const WCHAR* stateName, DWORD powerState, DWORD options) {
   if (sim::BeginCall("SetSystemPowerState", std::string(stateName == nullptr ? "null" : "name") +
-                                                 ", " + sim::HexArg(powerState) + ", " +
-                                                 sim::HexArg(options))) {
+                                                ", " + sim::HexArg(powerState) + ", " +
+                                                sim::HexArg(options))) {
     SetLastError(kErrorGenFailure);
     return 0;
   }

@@ -55,8 +55,8 @@ std::optional<OpenKey> IdentKey() {
 }  // namespace
 
 LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD, DWORD, HKEY* result) {
-  if (sim::BeginCall("RegOpenKeyExW", sim::HexArg(static_cast<uint32_t>(root)) + ", " +
-                                          Narrow(subKey))) {
+  if (sim::BeginCall("RegOpenKeyExW",
+                     sim::HexArg(static_cast<uint32_t>(root)) + ", " + Narrow(subKey))) {
     return static_cast<LONG>(kErrorGenFailure);
   }
   if (result == nullptr) return static_cast<LONG>(kErrorInvalidParameter);

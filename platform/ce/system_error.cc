@@ -42,6 +42,8 @@ DWORD ErrorFromErrno(int error) {
   }
 }
 
-void SetLastErrorFromErrno(int error) { SetLastError(ErrorFromErrno(error)); }
+void SetLastErrorFromErrno(int error) {
+  SetLastError(ErrorFromErrno(error));
+}
 
 }  // namespace ce

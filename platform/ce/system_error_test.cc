@@ -15,10 +15,9 @@ TEST(SystemError, ErrnoValuesMapToTheDocumentedErrorNumbers) {
     int error;
     ce::DWORD expected;
   } const kCases[] = {
-      {0, 0},        {ENOENT, 2},   {ENXIO, 2},   {ENODEV, 2},   {ENOTDIR, 3},
-      {EACCES, 5},   {EPERM, 5},    {EBUSY, 5},   {EBADF, 6},    {ENOMEM, 8},
-      {ENOTTY, 1},   {EINVAL, 87},  {EINTR, 995}, {ETIMEDOUT, 1460}, {EIO, 1617},
-      {EPIPE, 1617}, {EOVERFLOW, 31}, {-1, 31},
+      {0, 0},       {ENOENT, 2},       {ENXIO, 2},  {ENODEV, 2},   {ENOTDIR, 3},    {EACCES, 5},
+      {EPERM, 5},   {EBUSY, 5},        {EBADF, 6},  {ENOMEM, 8},   {ENOTTY, 1},     {EINVAL, 87},
+      {EINTR, 995}, {ETIMEDOUT, 1460}, {EIO, 1617}, {EPIPE, 1617}, {EOVERFLOW, 31}, {-1, 31},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.error);

@@ -23,7 +23,6 @@
 namespace ce {
 namespace {
 
-
 // Waits on `cv` until `ready()` or the time-out; returns whether `ready()` held.
 template <class Ready>
 bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD milliseconds,
@@ -265,9 +264,13 @@ void ExitThread(DWORD exitCode) {
   pthread_exit(nullptr);
 }
 
-HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(kCurrentThreadPseudoHandle); }
+HANDLE GetCurrentThread() {
+  return reinterpret_cast<HANDLE>(kCurrentThreadPseudoHandle);
+}
 
-DWORD GetCurrentThreadId() { return Self().id(); }
+DWORD GetCurrentThreadId() {
+  return Self().id();
+}
 
 BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode) {
   auto thread = ThreadOf(handle);

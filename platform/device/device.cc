@@ -97,7 +97,9 @@ bool DeviceAccess::Commit() {
   return false;
 }
 
-DeviceState& DeviceAccess::state() { return TheDevice().state; }
+DeviceState& DeviceAccess::state() {
+  return TheDevice().state;
+}
 
 std::string HexArg(uint32_t value) {
   char text[16];

@@ -176,8 +176,8 @@ constexpr Key kKeys[] = {
        return true;
      },
      [](const DeviceState& s) {
-       return HostBackedText(s.kernelUuid, HexText(s.kernelUuid.value.data(),
-                                                   s.kernelUuid.value.size()));
+       return HostBackedText(s.kernelUuid,
+                             HexText(s.kernelUuid.value.data(), s.kernelUuid.value.size()));
      }},
     {"registry.ident.desc",
      [](DeviceState& s, std::string_view v) -> Result<bool> {

@@ -45,7 +45,9 @@ int WriteAll(int fd, std::string_view text) {
   return 0;
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error) {
+  return std::strerror(error);
+}
 
 // What stands at `path`: true for a regular file, false for nothing; the refusal for anything
 // else. A link is refused rather than followed, so its target never stands in for the state file.

@@ -12,7 +12,8 @@
 namespace sim {
 
 // The first line of every state file.
-inline constexpr std::string_view kStateFileFormatLine = "# VorelHAL simulated device state, format 1";
+inline constexpr std::string_view kStateFileFormatLine =
+    "# VorelHAL simulated device state, format 1";
 
 // The file's text for `state`: the format line and every setting of the state, one per line.
 std::string FormatStateFile(const DeviceState& state);

@@ -3,13 +3,12 @@
 #include "platform/device/state_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +60,8 @@ TEST(StateFileText, ForeignAndDamagedTextsAreRefusedWithTheReason) {
       {"", "s: not a device state file"},
       {"backlight.level = 3\n", "s: not a device state file"},
       {format + "x\n", "s: not a device state file"},
-      {good.substr(0, good.rfind('\n', good.size() / 2) + 1), "s: damaged device state: no value for "},
+      {good.substr(0, good.rfind('\n', good.size() / 2) + 1),
+       "s: damaged device state: no value for "},
       {good + "usb.status = 1\n", "s: damaged device state: usb.status given twice"},
       {good + "state = /tmp/other\n", "s: damaged device state: state does not belong in it"},
       {format + "\nbacklight.level = 12\n", "s:2: bad value '12' for backlight.level"},

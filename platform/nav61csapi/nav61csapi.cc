@@ -57,8 +57,7 @@ int32_t GetSDCID(uint8_t* record) {
   return Serve("GetSDCID", "", [record](sim::DeviceState& device) {
     if (record == nullptr || !device.sdCid) return kFailed;
     std::memset(record, 0, NAV61CSAPI_SDCID_RECORD_SIZE);
-    std::reverse_copy(device.sdCid->begin(), device.sdCid->end(),
-                      record + NAV61CSAPI_SDCID_OFFSET);
+    std::reverse_copy(device.sdCid->begin(), device.sdCid->end(), record + NAV61CSAPI_SDCID_OFFSET);
     return 1;
   });
 }

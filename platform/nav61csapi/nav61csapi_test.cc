@@ -35,7 +35,8 @@ TEST_F(PlatformLibrary, TheCidRecordHoldsTheRegisterLeastSignificantByteFirst) {
   std::fill(std::begin(record), std::end(record), 0xAA);
   ASSERT_EQ(GetSDCID(record), 1);
   for (int i = 0; i < NAV61CSAPI_SDCID_OFFSET; ++i) EXPECT_EQ(record[i], 0);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(record[39 - i], sim::kDefaultSdCid[static_cast<size_t>(i)]);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(record[39 - i], sim::kDefaultSdCid[static_cast<size_t>(i)]);
   EXPECT_EQ(GetSDCID(nullptr), 0);
 }
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "testing/gcrypt_twofish_peer.h"
 #include "platform/ce/host_facts.h"
+#include "testing/gcrypt_twofish_peer.h"
 #include "testing/test_support.h"
 
 namespace {

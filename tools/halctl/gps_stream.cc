@@ -18,9 +18,13 @@ constexpr size_t kUbxHeader = 6;
 constexpr size_t kUbxOverhead = 8;
 constexpr size_t kLongestSentence = 1024;
 
-uint8_t At(const std::string& bytes, size_t i) { return static_cast<uint8_t>(bytes[i]); }
+uint8_t At(const std::string& bytes, size_t i) {
+  return static_cast<uint8_t>(bytes[i]);
+}
 
-bool InSentence(uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '$'; }
+bool InSentence(uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x7E && byte != '$';
+}
 
 GpsItem Sentence(std::string text) {
   GpsItem item{GpsItem::Kind::kNmea, GpsItem::Verdict::kIncomplete, std::move(text)};
@@ -118,20 +122,27 @@ std::string_view CaptureBodyFilter::Pass(std::string_view piece) {
   return piece;
 }
 
-std::string_view CaptureBody(std::string_view file) { return CaptureBodyFilter().Pass(file); }
+std::string_view CaptureBody(std::string_view file) {
+  return CaptureBodyFilter().Pass(file);
+}
 
 namespace {
 
 const char* VerdictWord(GpsItem::Verdict verdict) {
   switch (verdict) {
-    case GpsItem::Verdict::kOk: return "ok";
-    case GpsItem::Verdict::kBad: return "bad";
-    case GpsItem::Verdict::kIncomplete: return "incomplete";
+    case GpsItem::Verdict::kOk:
+      return "ok";
+    case GpsItem::Verdict::kBad:
+      return "bad";
+    case GpsItem::Verdict::kIncomplete:
+      return "incomplete";
   }
   return "?";
 }
 
-std::string Hex2(uint8_t value) { return HexText(&value, 1); }
+std::string Hex2(uint8_t value) {
+  return HexText(&value, 1);
+}
 
 // Printable ASCII stays; every other byte is written as \xHH.
 std::string Escaped(const std::string& text) {
@@ -192,7 +203,9 @@ nlohmann::ordered_json ItemFields(const GpsItem& item) {
   return fields;
 }
 
-std::string ItemJson(const GpsItem& item) { return ItemFields(item).dump(-1, ' ', true); }
+std::string ItemJson(const GpsItem& item) {
+  return ItemFields(item).dump(-1, ' ', true);
+}
 
 void GpsTally::Add(const GpsItem& item) {
   ++counts[static_cast<int>(item.kind)][static_cast<int>(item.verdict)];

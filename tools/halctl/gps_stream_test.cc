@@ -19,7 +19,9 @@ namespace {
 using Kind = GpsItem::Kind;
 using Verdict = GpsItem::Verdict;
 
-std::string Capture(const char* name) { return ReadFileOrFail(TestDataPath(std::string("gps/") + name)); }
+std::string Capture(const char* name) {
+  return ReadFileOrFail(TestDataPath(std::string("gps/") + name));
+}
 
 std::vector<GpsItem> SplitAll(std::string_view bytes) {
   GpsStreamSplitter splitter;
@@ -46,18 +48,12 @@ struct CaptureCounts {
 // The README's table. gp-320fw's damaged count is its 32 bad and 11 truncated sentences plus its
 // $PLCS sentence, which carries no checksum at all.
 constexpr CaptureCounts kCaptures[] = {
-    {"bu353-glonass.log", 112, 0, 0, 0},
-    {"garmin15x.log", 57, 0, 0, 0},
-    {"mtk-3329.log", 28, 0, 0, 0},
-    {"beidou-gb.log", 68, 0, 0, 0},
-    {"quectel-eg25-g-2.log", 60, 0, 0, 0},
-    {"foretrex-201.log", 136, 0, 0, 0},
-    {"com-1289.log", 97, 1, 0, 0},
-    {"gp-320fw-2019-04-07-coldboot.log", 93, 44, 0, 0},
-    {"ublox-lea-4t.log", 0, 0, 31, 0},
-    {"ublox-neo-m8n.log", 0, 0, 52, 1},
-    {"ublox-neo-m8t-s.log", 0, 0, 153, 0},
-    {"ublox8-uniqid-monhw.log", 52, 0, 100, 1},
+    {"bu353-glonass.log", 112, 0, 0, 0},   {"garmin15x.log", 57, 0, 0, 0},
+    {"mtk-3329.log", 28, 0, 0, 0},         {"beidou-gb.log", 68, 0, 0, 0},
+    {"quectel-eg25-g-2.log", 60, 0, 0, 0}, {"foretrex-201.log", 136, 0, 0, 0},
+    {"com-1289.log", 97, 1, 0, 0},         {"gp-320fw-2019-04-07-coldboot.log", 93, 44, 0, 0},
+    {"ublox-lea-4t.log", 0, 0, 31, 0},     {"ublox-neo-m8n.log", 0, 0, 52, 1},
+    {"ublox-neo-m8t-s.log", 0, 0, 153, 0}, {"ublox8-uniqid-monhw.log", 52, 0, 100, 1},
 };
 
 TEST(GpsCaptures, VerdictsMatchTheCountsOfTheCaptureReadme) {
@@ -104,7 +100,8 @@ TEST(GpsStream, PiecesOfAnySizeGiveTheSameItems) {
     for (size_t piece : {size_t{1}, size_t{7}, size_t{300}}) {
       GpsStreamSplitter splitter;
       std::vector<GpsItem> items;
-      for (size_t at = 0; at < body.size(); at += piece) splitter.Feed(body.substr(at, piece), items);
+      for (size_t at = 0; at < body.size(); at += piece)
+        splitter.Feed(body.substr(at, piece), items);
       splitter.Finish(items);
       EXPECT_EQ(items, whole) << piece;
     }
@@ -170,8 +167,9 @@ TEST(GpsStream, ADamagedFrameCostsOnlyItself) {
 
 TEST(GpsStream, ItemsAsTextAndJson) {
   using namespace std::string_literals;
-  auto items = SplitAll("$AB*03\r\n$GPX\r\n\xB5\x62\x05\x01\x02\x00\x06\x00\x0E\x37"
-                        "$\"q\\*00\n\xB5\x62\x01\x07\x5C"s);
+  auto items = SplitAll(
+      "$AB*03\r\n$GPX\r\n\xB5\x62\x05\x01\x02\x00\x06\x00\x0E\x37"
+      "$\"q\\*00\n\xB5\x62\x01\x07\x5C"s);
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(DescribeItem(items[0]), "nmea ok $AB*03");
   EXPECT_EQ(ItemJson(items[0]), R"({"kind":"nmea","ok":true,"text":"$AB*03"})");
@@ -197,9 +195,9 @@ ReplaySource SourceOf(std::string_view bytes, size_t piece) {
 // What a receiver would send, through a real pseudo-terminal and the channel, at full speed and
 // paced: the same items as the file split at once.
 TEST_F(GpsReplay, ThroughAPseudoTerminalGivesTheSameVerdictsAsTheFile) {
-  for (auto [file, rate] : {std::pair{"ublox8-uniqid-monhw.log", 0u},
-                            std::pair{"gp-320fw-2019-04-07-coldboot.log", 0u},
-                            std::pair{"com-1289.log", 20000u}}) {
+  for (auto [file, rate] :
+       {std::pair{"ublox8-uniqid-monhw.log", 0u}, std::pair{"gp-320fw-2019-04-07-coldboot.log", 0u},
+        std::pair{"com-1289.log", 20000u}}) {
     SCOPED_TRACE(file);
     std::string capture = Capture(file);
     std::string_view body = CaptureBody(capture);

@@ -3,10 +3,9 @@
 // by every command. A command builds a Record and hands it to Output, which picks the form.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/halctl/output_stream.h"
 
