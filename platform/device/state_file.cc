@@ -67,7 +67,8 @@ Result<bool> RegularFileOrNothing(const std::string& path) {
 // replaces a file, so a race with another process cannot lose an earlier damaged file either.
 Result<std::string> MoveAside(const std::string& path) {
   for (unsigned number = 0;; ++number) {
-    std::string aside = path + ".bad" + (number == 0 ? "" : "." + std::to_string(number));
+    std::string aside = path + ".bad";
+    if (number != 0) aside += '.' + std::to_string(number);
     if (Host().renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
       return aside;
     }
