@@ -3,6 +3,7 @@
 #include "codepage/table_conversion.h"
 
 #include "codepage/arabic_shaping.h"
+#include "codepage/byte_of_unit.h"
 #include "codepage/measured_length.h"
 
 namespace {
@@ -30,8 +31,15 @@ int32_t TableWideToByte(const TCodePageVorel& record, const char16_t* source, in
   length = MeasuredLength(source, length);
   if (destination == nullptr || capacity == 0) return length + 1;
   if (length > capacity) return 0;
-  for (int32_t i = 0; i < length; ++i) {
-    destination[i] = static_cast<char>(TableCharToByte(record, source[i]));
+  // ASCII text, which many short texts are, needs no lookup; the rest looks up each unit.
+  int32_t i = 0;
+  while (i < length && source[i] < 128) {
+    destination[i] = static_cast<char>(source[i]);
+    ++i;
+  }
+  if (i < length) {
+    ByteOfUnit byteOf(record);
+    for (; i < length; ++i) destination[i] = static_cast<char>(byteOf(source[i]));
   }
   destination[length] = '\0';
   return length;
