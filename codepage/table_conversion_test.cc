@@ -1,6 +1,7 @@
 // The table path's reverse lookup against the scan of the record it replaced: every unit the
 // records hold, their neighbours and random units give the same bytes both ways, for plain and
-// contextual records and for a record spread over more pages than the lookup keeps.
+// contextual records and for a record spread over more pages than the lookup keeps; decoding
+// gives each byte its record entry.
 #include "codepage/table_conversion.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,28 @@ TEST(TableWideToByte, GivesWhatScanningTheRecordGives) {
     SCOPED_TRACE(record.codePage);
     std::u16string text = Probe(record);
     EXPECT_EQ(TableBytes(record, text), ScannedBytes(record, text));
+  }
+}
+
+TEST(TableByteToWide, GivesEachByteTheCharacterOfTheRecord) {
+  TCodePageVorel record;
+  std::string error;
+  ASSERT_TRUE(BuildCodePageRecord(1251, record, error)) << error;
+  // Every byte, then random bytes, at lengths that leave every remainder of the eight-byte steps.
+  std::string bytes;
+  for (int byte = 1; byte < 256; ++byte) bytes += static_cast<char>(byte);
+  std::mt19937 random(5);
+  while (bytes.size() < 4096 + 7) bytes += static_cast<char>(random() % 255 + 1);
+  for (size_t length : {size_t{1}, size_t{7}, size_t{8}, size_t{255}, bytes.size()}) {
+    std::u16string expected;
+    for (size_t i = 0; i < length; ++i) {
+      auto byte = static_cast<uint8_t>(bytes[i]);
+      expected += byte < 128 ? char16_t{byte} : record.unicode[byte - 128];
+    }
+    std::u16string wide(length + 1, u'#');
+    auto size = static_cast<int32_t>(length);
+    EXPECT_EQ(TableByteToWide(record, bytes.data(), size, wide.data(), size), size + 1);
+    EXPECT_EQ(wide, expected + u'\0') << length;
   }
 }
 
