@@ -2,8 +2,12 @@
 // record whose blockCount is not 1 or 5.
 #include "codepage/table_conversion.h"
 
+#include <array>
+
 #include "codepage/arabic_shaping.h"
+#include "codepage/byte_of_unit.h"
 #include "codepage/measured_length.h"
+#include "runtime/byte_order.h"
 
 namespace {
 
@@ -30,8 +34,15 @@ int32_t TableWideToByte(const TCodePageVorel& record, const char16_t* source, in
   length = MeasuredLength(source, length);
   if (destination == nullptr || capacity == 0) return length + 1;
   if (length > capacity) return 0;
-  for (int32_t i = 0; i < length; ++i) {
-    destination[i] = static_cast<char>(TableCharToByte(record, source[i]));
+  // ASCII text, which many short texts are, needs no lookup; the rest looks up each unit.
+  int32_t i = 0;
+  while (i < length && source[i] < 128) {
+    destination[i] = static_cast<char>(source[i]);
+    ++i;
+  }
+  if (i < length) {
+    ByteOfUnit byteOf(record);
+    for (; i < length; ++i) destination[i] = static_cast<char>(byteOf(source[i]));
   }
   destination[length] = '\0';
   return length;
@@ -43,11 +54,27 @@ int32_t TableByteToWide(const TCodePageVorel& record, const char* source, int32_
   if (destination == nullptr || capacity == 0) return length + 1;
   if (length > capacity) return 0;
   const auto* bytes = reinterpret_cast<const uint8_t*>(source);
-  bool contextual = record.blockCount == TCodePageVorel::kBlocks;
+  if (record.blockCount != TCodePageVorel::kBlocks) {
+    // Without contextual forms every byte has one character: one lookup in a full table.
+    std::array<char16_t, 256> characterOf;
+    for (int byte = 0; byte < 256; ++byte) {
+      characterOf[static_cast<size_t>(byte)] = BaseCharacter(record, static_cast<uint8_t>(byte));
+    }
+    // Eight bytes read at once: the stores may alias the source, which would otherwise be read
+    // again byte by byte after each of them.
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+      uint64_t word = LoadLe64(bytes + i);
+      for (int k = 0; k < 8; ++k) destination[i + k] = characterOf[word >> (8 * k) & 0xFF];
+    }
+    for (; i < length; ++i) destination[i] = characterOf[bytes[i]];
+    destination[length] = u'\0';
+    return length + 1;
+  }
   for (int32_t i = 0; i < length; ++i) {
     uint8_t byte = bytes[i];
     char16_t base = BaseCharacter(record, byte);
-    if (!contextual || base < 0x0621 || base > 0x064A) {
+    if (base < 0x0621 || base > 0x064A) {
       destination[i] = base;
       continue;
     }

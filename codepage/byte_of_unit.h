@@ -1,0 +1,34 @@
+// The reverse of a code page record's tables: the byte of every unit, built from the record in one
+// pass, so that encoding a text looks each unit up in two small tables instead of scanning the
+// record's blocks for it. It gives exactly what TableCharToByte gives for every unit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "codepage/code_page_table.h"
+
+class ByteOfUnit {
+ public:
+  // Keeps a reference to `record`, which must outlive the lookup.
+  explicit ByteOfUnit(const TCodePageVorel& record);
+
+  uint8_t operator()(char16_t unit) const {
+    uint8_t page = pageOf_[unit >> 8];
+    if (page == kScanRecord) return ScanRecord(unit);
+    return pages_[page][unit & 0xFF];
+  }
+
+ private:
+  // Pages of 256 units; page 0 is units 0..255, and a page without entries shares the page of
+  // '?'. Records that spread over more pages than this look the rest up in the record itself.
+  static constexpr int kPages = 16;
+  static constexpr uint8_t kUnmapped = 1;  // the page every unit of which gives '?'
+  static constexpr uint8_t kScanRecord = 0xFF;
+
+  uint8_t ScanRecord(char16_t unit) const;
+
+  const TCodePageVorel& record_;
+  std::array<uint8_t, 256> pageOf_;
+  std::array<std::array<uint8_t, 256>, kPages> pages_;
+};
