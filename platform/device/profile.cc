@@ -216,7 +216,8 @@ constexpr Key kKeys[] = {
     {"platform",
      [](DeviceState& s, std::string_view v) -> Result<bool> {
        bool simulated = true;
-       Result<bool> chosen = ParseChoice(v, "simulated", "linux", simulated);
+       Result<bool> chosen = ParseChoice(v, PlatformName(Platform::kSimulated),
+                                         PlatformName(Platform::kLinux), simulated);
        if (chosen) s.platform = simulated ? Platform::kSimulated : Platform::kLinux;
        return chosen;
      },
@@ -253,6 +254,17 @@ constexpr Key kKeys[] = {
 };
 
 }  // namespace
+
+std::string_view PlatformName(Platform platform) {
+  return platform == Platform::kLinux ? "linux" : "simulated";
+}
+
+std::string PlatformDescription(const DeviceState& state) {
+  std::string text(PlatformName(state.platform));
+  if (state.platform == Platform::kLinux)
+    text += " (hardware under " + state.linuxHardware.root + ")";
+  return text;
+}
 
 std::string_view Trim(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n";
