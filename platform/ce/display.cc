@@ -1,5 +1,6 @@
-// The simulated display driver: one screen context; escape 8 answers whether an escape is
-// implemented, 0x1803 and 0x1804 set and read the power state when the driver has power control.
+// The display driver: one screen context; escape 8 answers whether an escape is implemented,
+// 0x1803 and 0x1804 set and read the power state when the driver has power control. The power
+// state is the simulated device's, or on the Linux back-end the backlight's bl_power.
 #include "platform/ce/display.h"
 
 #include <cstring>
@@ -7,6 +8,8 @@
 
 #include "platform/ce/last_error.h"
 #include "platform/device/device.h"
+#include "platform/linux/backlight.h"
+#include "platform/linux/hardware_tree.h"
 #include "runtime/byte_order.h"
 
 namespace ce {
@@ -17,6 +20,14 @@ namespace {
 
 DeviceContext g_screen;
 constexpr int kPowerRecordSize = static_cast<int>(PowerRecord::kSize);
+
+// The escape's answer for a change on the host's hardware: 1, or an error with the reason
+// reported.
+int HostAnswer(const Result<bool>& change) {
+  if (linuxhw::ValueOr(change, false)) return 1;
+  SetLastError(kErrorGenFailure);
+  return -1;
+}
 
 }  // namespace
 
@@ -53,6 +64,8 @@ int ExtEscape(HDC context, int escape, int inputSize, const char* input, int out
     return -1;
   }
   sim::DeviceAccess access;
+  const bool onLinux = access.state().platform == sim::Platform::kLinux;
+  const sim::LinuxHardware& hardware = access.state().linuxHardware;
   auto escapeOn = [&](sim::DeviceState& device) -> int {
     switch (escape) {
       case kQueryEscSupport: {
@@ -60,22 +73,30 @@ int ExtEscape(HDC context, int escape, int inputSize, const char* input, int out
         uint32_t asked = LoadLe32(input);
         if (asked == kQueryEscSupport) return 1;
         if (asked == kSetPowerManagement || asked == kGetPowerManagement) {
-          return device.displayPowerControl ? 1 : 0;
+          bool control = onLinux ? linuxhw::HasDisplayPower(hardware) : device.displayPowerControl;
+          return control ? 1 : 0;
         }
         return 0;
       }
       case kSetPowerManagement: {
-        if (!device.displayPowerControl) return 0;
+        if (!onLinux && !device.displayPowerControl) return 0;
         if (input == nullptr || inputSize < kPowerRecordSize) break;
         uint32_t state = PowerRecord::StateIn(input);
         if (!PowerRecord::Holds(input) || state < kDisplayOn || state > kDisplayOff) break;
+        if (onLinux) return HostAnswer(linuxhw::SetDisplayPower(hardware, state));
         device.displayPower = state;
         return 1;
       }
       case kGetPowerManagement: {
-        if (!device.displayPowerControl) return 0;
+        if (!onLinux && !device.displayPowerControl) return 0;
         if (output == nullptr || outputSize < kPowerRecordSize) break;
-        std::memcpy(output, PowerRecord(device.displayPower).bytes, PowerRecord::kSize);
+        uint32_t state = device.displayPower;
+        if (onLinux) {
+          Result<uint32_t> read = linuxhw::DisplayPower(hardware);
+          if (!read) return HostAnswer(Failure{read.error()});
+          state = *read;
+        }
+        std::memcpy(output, PowerRecord(state).bytes, PowerRecord::kSize);
         return 1;
       }
       default:

@@ -1,9 +1,12 @@
-// The system power state stand-in. Suspend requests are counted, never carried out on the host,
-// so a request never suspends the machine that runs the tests.
+// The system power state stand-in. On the simulated device suspend requests are counted, never
+// carried out, so a request never suspends the machine that runs the tests; the Linux back-end
+// passes an allowed request on to the login manager.
 #include "platform/ce/power.h"
 
 #include "platform/ce/last_error.h"
 #include "platform/device/device.h"
+#include "platform/linux/hardware_tree.h"
+#include "platform/linux/login_manager.h"
 
 namespace ce {
 
@@ -19,6 +22,17 @@ DWORD SetSystemPowerState(const WCHAR* stateName, DWORD powerState, DWORD option
     return 0;
   }
   sim::DeviceAccess access;
+  if (access.state().platform == sim::Platform::kLinux) {
+    if (!access.state().linuxHardware.suspendAllowed) {
+      SetLastError(kErrorAccessDenied);
+      return 0;
+    }
+    if (!linuxhw::ValueOr(linuxhw::SuspendThroughLoginManager(), false)) {
+      SetLastError(kErrorGenFailure);
+      return 0;
+    }
+    return 1;
+  }
   if (!access.state().suspendAllowed) {
     SetLastError(kErrorAccessDenied);
     return 0;

@@ -29,6 +29,22 @@ using SdCid = std::array<uint8_t, 16>;
 inline constexpr SdCid kDefaultSdCid = {0x56, 0x56, 0x48, 0x53, 0x49, 0x4D, 0x30, 0x31,
                                         0x10, 0x00, 0x00, 0x00, 0x01, 0x01, 0x81, 0x93};
 
+// Which back-end answers the platform calls: the simulated parts of this state, or the host's
+// own hardware through sysfs, configfs and the login manager.
+enum class Platform { kSimulated, kLinux };
+
+// Where the Linux back-end finds the hardware. Every path is taken under `root`, so a test can
+// point it at a fake tree. Empty names choose the first device of its kind in name order.
+struct LinuxHardware {
+  std::string root = "/";
+  std::string backlight;
+  std::string mmc;
+  // USB function mode (from 1) -> the configfs gadget that serves it.
+  std::map<uint32_t, std::string> usbModeGadgets;
+  // Whether a suspend request goes on to the login manager; refused otherwise.
+  bool suspendAllowed = false;
+};
+
 struct DeviceState {
   // Backlight level 0..NAV61CSAPI_BACKLIGHT_MAX_LEVEL of the platform library.
   uint32_t backlightLevel = 5;
@@ -56,6 +72,11 @@ struct DeviceState {
 
   // Suspend requests the system granted.
   uint32_t suspendCount = 0;
+
+  // The back-end in force and where its hardware is; both belong to this process, like the
+  // serial port mapping.
+  Platform platform = Platform::kSimulated;
+  LinuxHardware linuxHardware;
 
   // The file the device's state is shared through with other processes; empty when the state
   // belongs to this process alone.

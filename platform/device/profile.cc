@@ -64,6 +64,16 @@ Result<bool> ParseSerialPort(DeviceState& s, std::string_view v) {
   return true;
 }
 
+// A device's name in a sysfs or configfs folder: one path component.
+Result<bool> ParseDeviceName(std::string_view v, std::string& name) {
+  if (v.empty() || v == "." || v == ".." ||
+      v.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    return Failure{"expected a device name (no '/')"};
+  }
+  name = std::string(v);
+  return true;
+}
+
 struct Key {
   std::string_view name;
   Parser parse;
@@ -202,6 +212,38 @@ constexpr Key kKeys[] = {
     {"serial.com7", ParseSerialPort<7>, nullptr},
     {"serial.com8", ParseSerialPort<8>, nullptr},
     {"serial.com9", ParseSerialPort<9>, nullptr},
+    // The back-end and its hardware are this host's, like the serial ports.
+    {"platform",
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
+       bool simulated = true;
+       Result<bool> chosen = ParseChoice(v, PlatformName(Platform::kSimulated),
+                                         PlatformName(Platform::kLinux), simulated);
+       if (chosen) s.platform = simulated ? Platform::kSimulated : Platform::kLinux;
+       return chosen;
+     },
+     nullptr},
+    {"linux.root",
+     [](DeviceState& s, std::string_view v) -> Result<bool> {
+       if (v.empty() || v.front() != '/' || v.find('\0') != std::string_view::npos) {
+         return Failure{"expected an absolute folder path"};
+       }
+       s.linuxHardware.root = std::string(v);
+       return true;
+     },
+     nullptr},
+    {"linux.backlight",
+     [](DeviceState& s, std::string_view v) {
+       return ParseDeviceName(v, s.linuxHardware.backlight);
+     },
+     nullptr},
+    {"linux.mmc",
+     [](DeviceState& s, std::string_view v) { return ParseDeviceName(v, s.linuxHardware.mmc); },
+     nullptr},
+    {"linux.suspend",
+     [](DeviceState& s, std::string_view v) {
+       return ParseChoice(v, "allow", "refuse", s.linuxHardware.suspendAllowed);
+     },
+     nullptr},
     {kStateFileKey,
      [](DeviceState& s, std::string_view v) -> Result<bool> {
        if (v.empty()) return Failure{"expected a file path"};
@@ -212,6 +254,17 @@ constexpr Key kKeys[] = {
 };
 
 }  // namespace
+
+std::string_view PlatformName(Platform platform) {
+  return platform == Platform::kLinux ? "linux" : "simulated";
+}
+
+std::string PlatformDescription(const DeviceState& state) {
+  std::string text(PlatformName(state.platform));
+  if (state.platform == Platform::kLinux)
+    text += " (hardware under " + state.linuxHardware.root + ")";
+  return text;
+}
 
 std::string_view Trim(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n";
@@ -229,16 +282,44 @@ std::vector<Setting> Settings(const DeviceState& state) {
   return settings;
 }
 
+namespace {
+
+// linux.usb_mode.N = the gadget that serves USB function mode N (1..255).
+constexpr std::string_view kUsbModeKeyPrefix = "linux.usb_mode.";
+
+Result<bool> ParseUsbModeGadget(DeviceState& s, std::string_view key, std::string_view v) {
+  uint32_t mode = 0;
+  if (!ParseInteger(key.substr(kUsbModeKeyPrefix.size()), mode) || mode < 1 || mode > 255) {
+    return Failure{"expected a mode 1..255 in the key"};
+  }
+  std::string gadget;
+  Result<bool> named = ParseDeviceName(v, gadget);
+  if (named) s.linuxHardware.usbModeGadgets[mode] = std::move(gadget);
+  return named;
+}
+
+// Runs `parse` on one line's value, or says why the value is bad.
+template <class Parse>
+Result<bool> ApplyValue(std::string_view key, std::string_view value, Parse parse) {
+  // A line break would split the setting when it is written back as a line.
+  Result<bool> applied = value.find_first_of("\r\n") != std::string_view::npos
+                             ? Failure{"expected one line"}
+                             : parse();
+  if (applied) return true;
+  return Failure{"bad value '" + std::string(value) + "' for " + std::string(key) + ": " +
+                 applied.error()};
+}
+
+}  // namespace
+
 Result<bool> ApplySetting(DeviceState& state, std::string_view key, std::string_view value) {
   for (const Key& known : kKeys) {
-    if (known.name != key) continue;
-    // A line break would split the setting when it is written back as a line.
-    Result<bool> applied = value.find_first_of("\r\n") != std::string_view::npos
-                               ? Failure{"expected one line"}
-                               : known.parse(state, value);
-    if (applied) return true;
-    return Failure{"bad value '" + std::string(value) + "' for " + std::string(key) + ": " +
-                   applied.error()};
+    if (known.name == key) {
+      return ApplyValue(key, value, [&] { return known.parse(state, value); });
+    }
+  }
+  if (key.starts_with(kUsbModeKeyPrefix)) {
+    return ApplyValue(key, value, [&] { return ParseUsbModeGadget(state, key, value); });
   }
   return Failure{"unknown key '" + std::string(key) + "'"};
 }

@@ -32,6 +32,11 @@ struct Setting {
 // it, so that applying them all to the defaults gives the same state again.
 std::vector<Setting> Settings(const DeviceState& state);
 
+// The back-end as the profile's `platform` key names it, and the line that tells which one answers
+// ("linux (hardware under ROOT)" or "simulated").
+std::string_view PlatformName(Platform platform);
+std::string PlatformDescription(const DeviceState& state);
+
 // The most a profile (or a state file) may hold; anything larger is not one.
 inline constexpr size_t kMaxProfileSize = 1024 * 1024;
 

@@ -214,4 +214,52 @@ TEST(DeviceProfile, SerialPortsMapToDevicePathsOfThisProcess) {
             "p:1: bad value 'ttyUSB1' for serial.com2: expected an absolute device path");
 }
 
+TEST(DeviceProfile, TheLinuxBackEndAndItsHardwareBelongToThisProcess) {
+  DeviceState defaults;
+  EXPECT_EQ(defaults.platform, sim::Platform::kSimulated);
+  EXPECT_EQ(defaults.linuxHardware.root, "/");
+  EXPECT_FALSE(defaults.linuxHardware.suspendAllowed);
+  auto result = ParseProfile(
+      "platform = linux\nlinux.root = /tmp/tree\nlinux.backlight = intel_backlight\n"
+      "linux.mmc = mmc0:aaaa\nlinux.suspend = allow\nlinux.usb_mode.1 = serial\n"
+      "linux.usb_mode.255 = storage\n",
+      "p");
+  EXPECT_TRUE(result.problems.empty());
+  const sim::LinuxHardware& hardware = result.state.linuxHardware;
+  EXPECT_EQ(result.state.platform, sim::Platform::kLinux);
+  EXPECT_EQ(hardware.root, "/tmp/tree");
+  EXPECT_EQ(hardware.backlight, "intel_backlight");
+  EXPECT_EQ(hardware.mmc, "mmc0:aaaa");
+  EXPECT_TRUE(hardware.suspendAllowed);
+  EXPECT_EQ(hardware.usbModeGadgets,
+            (std::map<uint32_t, std::string>{{1, "serial"}, {255, "storage"}}));
+  for (const sim::Setting& setting : sim::Settings(result.state)) {
+    EXPECT_FALSE(setting.key.starts_with("linux.") || setting.key == "platform")
+        << "not part of a shared device state";
+  }
+  struct Case {
+    const char* line;
+    const char* problem;
+  } bad[] = {
+      {"platform = real", "p:1: bad value 'real' for platform: expected simulated or linux"},
+      {"linux.root = tree",
+       "p:1: bad value 'tree' for linux.root: expected an absolute folder path"},
+      {"linux.backlight = a/b",
+       "p:1: bad value 'a/b' for linux.backlight: expected a device name (no '/')"},
+      {"linux.mmc = ..", "p:1: bad value '..' for linux.mmc: expected a device name (no '/')"},
+      {"linux.usb_mode.0 = g",
+       "p:1: bad value 'g' for linux.usb_mode.0: expected a mode 1..255 in the key"},
+      {"linux.usb_mode.256 = g",
+       "p:1: bad value 'g' for linux.usb_mode.256: expected a mode 1..255 in the key"},
+      {"linux.usb_mode.x = g",
+       "p:1: bad value 'g' for linux.usb_mode.x: expected a mode 1..255 in the key"},
+      {"linux.suspend = yes", "p:1: bad value 'yes' for linux.suspend: expected allow or refuse"},
+  };
+  for (const Case& c : bad) {
+    auto read = ParseProfile(c.line, "p");
+    ASSERT_EQ(read.problems.size(), 1u) << c.line;
+    EXPECT_EQ(read.problems.front(), c.problem);
+  }
+}
+
 }  // namespace

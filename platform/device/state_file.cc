@@ -168,7 +168,10 @@ bool StateFile::Load(DeviceState& state) {
   }
   shared.stateFile = state.stateFile;
   shared.usbDeviceOpen = state.usbDeviceOpen;
-  shared.serialPorts = state.serialPorts;  // the host's port mapping is this process's own
+  // The host's port mapping and hardware are this process's own.
+  shared.serialPorts = state.serialPorts;
+  shared.platform = state.platform;
+  shared.linuxHardware = state.linuxHardware;
   state = std::move(shared);
   return true;
 }

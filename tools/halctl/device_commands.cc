@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "hal/vorelhal.h"
+#include "platform/device/control.h"
+#include "platform/device/profile.h"
 #include "strings/dstring.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
@@ -80,6 +82,9 @@ CommandRun Info(CommandLine&) {
     std::string version = Version(hal);
     Record record;
     record.Add("version", version, "version: " + version);
+    sim::DeviceState device = sim::Snapshot();
+    record.Add("platform", std::string(sim::PlatformName(device.platform)),
+               "platform: " + sim::PlatformDescription(device));
     AddBrightness(record, hal, "brightness: ");
     AddVideoPower(record, hal, "video power: ");
     AddUsb(record, hal, "usb ");

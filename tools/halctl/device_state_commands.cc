@@ -38,6 +38,8 @@ int Show(const Output& out) {
   record.Add(
       "state_file", state.stateFile.empty() ? Json(nullptr) : Json(state.stateFile),
       "state file: " + (state.stateFile.empty() ? "none (this process only)" : state.stateFile));
+  record.Add("platform", std::string(sim::PlatformName(state.platform)),
+             "platform: " + sim::PlatformDescription(state));
   AddSettings(record, sim::Settings(state));
   out.Print(record);
   return kExitOk;
