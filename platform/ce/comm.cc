@@ -253,8 +253,10 @@ uint32_t ComNumber(const WCHAR* name) {
 
 std::string DevicePath(uint32_t number) {
   return sim::WithDevice([number](sim::DeviceState& device) {
-    auto found = device.serialPorts.find(number);
-    if (found != device.serialPorts.end()) return found->second;
+    for (const auto* ports : {&device.sharedSerialPorts, &device.serialPorts}) {
+      auto found = ports->find(number);
+      if (found != ports->end()) return found->second;
+    }
     return "/dev/ttyS" + std::to_string(number - 1);
   });
 }

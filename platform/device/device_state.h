@@ -69,6 +69,9 @@ struct DeviceState {
   // Host devices for the serial ports: COM number (from 1) -> device path. A port not listed is
   // /dev/ttyS(n-1).
   std::map<uint32_t, std::string> serialPorts;
+  // Serial ports one process maps for every process that shares the state file (a capture served
+  // to applications as a receiver): COM number -> device path. They come before serialPorts.
+  std::map<uint32_t, std::string> sharedSerialPorts;
 
   // Suspend requests the system granted.
   uint32_t suspendCount = 0;

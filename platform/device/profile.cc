@@ -54,7 +54,8 @@ using Parser = Result<bool> (*)(DeviceState&, std::string_view);
 using Writer = std::string (*)(const DeviceState&);
 
 // serial.comN = the host device that COMN: opens. The mapping is the host's, so it stays with each
-// process and is not part of a shared device state.
+// process; the state file carries only the mappings a process shares (DeviceState's
+// sharedSerialPorts).
 template <uint32_t kComNumber>
 Result<bool> ParseSerialPort(DeviceState& s, std::string_view v) {
   if (v.empty() || v.front() != '/' || v.find('\0') != std::string_view::npos) {

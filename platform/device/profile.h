@@ -23,6 +23,11 @@ struct ProfileResult {
 // The key that names the state file; the profile sets it, never the shared state itself.
 inline constexpr std::string_view kStateFileKey = "state";
 
+// The keys serial.com1 .. serial.com9: in a profile the process's own mapping of a COM port to a
+// host device, in the state file a mapping shared by every process.
+inline constexpr std::string_view kSerialPortKeyPrefix = "serial.com";
+inline constexpr uint32_t kLastMappableComNumber = 9;
+
 struct Setting {
   std::string_view key;
   std::string value;

@@ -87,6 +87,10 @@ std::string FormatStateFile(const DeviceState& state) {
     text += setting.value;
     text += '\n';
   }
+  // Only while a process shares a port, so a file without one reads as it always has.
+  for (const auto& [number, path] : state.sharedSerialPorts) {
+    text += std::string(kSerialPortKeyPrefix) + std::to_string(number) + " = " + path + '\n';
+  }
   return text;
 }
 
@@ -105,7 +109,9 @@ Result<DeviceState> ParseStateFile(std::string_view text, std::string_view origi
   for (const Setting& setting : Settings(DeviceState{})) expected.emplace(setting.key);
   std::set<std::string, std::less<>> seen;
   for (const std::string& key : read.keys) {
-    if (!expected.contains(key)) {
+    // A shared port is optional; the profile's reader has checked its number and path.
+    bool sharedPort = key.starts_with(kSerialPortKeyPrefix);
+    if (!expected.contains(key) && !sharedPort) {
       return Failure{where + ": damaged device state: " + key + " does not belong in it"};
     }
     if (!seen.insert(key).second) {
@@ -117,6 +123,8 @@ Result<DeviceState> ParseStateFile(std::string_view text, std::string_view origi
       return Failure{where + ": damaged device state: no value for " + key};
     }
   }
+  read.state.sharedSerialPorts = std::move(read.state.serialPorts);
+  read.state.serialPorts.clear();
   return std::move(read.state);
 }
 
@@ -168,7 +176,8 @@ bool StateFile::Load(DeviceState& state) {
   }
   shared.stateFile = state.stateFile;
   shared.usbDeviceOpen = state.usbDeviceOpen;
-  // The host's port mapping and hardware are this process's own.
+  // The host's port mapping and hardware are this process's own; only the shared ports come from
+  // the file.
   shared.serialPorts = state.serialPorts;
   shared.platform = state.platform;
   shared.linuxHardware = state.linuxHardware;

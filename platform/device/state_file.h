@@ -15,7 +15,8 @@ namespace sim {
 inline constexpr std::string_view kStateFileFormatLine =
     "# VorelHAL simulated device state, format 1";
 
-// The file's text for `state`: the format line and every setting of the state, one per line.
+// The file's text for `state`: the format line and every setting of the state, one per line, then
+// a serial.comN line for each port a process shares (none in most files).
 std::string FormatStateFile(const DeviceState& state);
 
 // The state a file's text holds, or what is wrong when the text is not a state file or is damaged
@@ -38,11 +39,12 @@ class StateFile {
   StateFile& operator=(const StateFile&) = delete;
 
   // Locks and loads the file into `state`, keeping what belongs to this process (the state file's
-  // name, whether it opened the device layer, its serial ports). A missing file is created from the
-  // profile; a damaged or foreign one is reported, moved aside to the first free name of PATH.bad,
-  // PATH.bad.1, PATH.bad.2, ... and replaced by the profile's values. False when the shared state
-  // could not be loaded (a refused file, a lock held too long by another process, a damaged file
-  // that could not be moved aside): `state` is then left as it was, this process's own.
+  // name, whether it opened the device layer, its own serial ports; the shared ones are the
+  // file's). A missing file is created from the profile; a damaged or foreign one is reported,
+  // moved aside to the first free name of PATH.bad, PATH.bad.1, PATH.bad.2, ... and replaced by the
+  // profile's values. False when the shared state could not be loaded (a refused file, a lock held
+  // too long by another process, a damaged file that could not be moved aside): `state` is then
+  // left as it was, this process's own.
   bool Acquire(DeviceState& state);
   // Writes `state` back when it changed since Acquire, then unlocks. False when a change could not
   // be stored: the file could not be written, or Acquire could not load it.

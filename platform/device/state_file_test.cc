@@ -42,7 +42,9 @@ DeviceState Changed() {
 }
 
 TEST(StateFileText, ReadsBackWhatItWrote) {
-  for (const DeviceState& state : {DeviceState{}, Changed()}) {
+  DeviceState sharing = Changed();
+  sharing.sharedSerialPorts = {{2, "/dev/pts/3"}, {9, "/dev/pts/12"}};
+  for (const DeviceState& state : {DeviceState{}, Changed(), sharing}) {
     std::string text = FormatStateFile(state);
     auto read = sim::ParseStateFile(text, "s");
     ASSERT_TRUE(read.ok()) << read.error();
@@ -64,6 +66,9 @@ TEST(StateFileText, ForeignAndDamagedTextsAreRefusedWithTheReason) {
        "s: damaged device state: no value for "},
       {good + "usb.status = 1\n", "s: damaged device state: usb.status given twice"},
       {good + "state = /tmp/other\n", "s: damaged device state: state does not belong in it"},
+      {good + "serial.com2 = /dev/a\nserial.com2 = /dev/b\n",
+       "s: damaged device state: serial.com2 given twice"},
+      {good + "serial.com2 = tty\n", "s:"},
       {format + "\nbacklight.level = 12\n", "s:2: bad value '12' for backlight.level"},
   };
   for (const Case& c : cases) {
@@ -72,6 +77,33 @@ TEST(StateFileText, ForeignAndDamagedTextsAreRefusedWithTheReason) {
     EXPECT_FALSE(read.ok());
     EXPECT_EQ(read.error().substr(0, c.problem.size()), c.problem);
   }
+}
+
+TEST(StateFile, SharedPortsReachEveryUserWhileEachKeepsItsOwnPorts) {
+  TempDir dir;
+  std::string path = dir.File("state");
+  StateFile first(path, DeviceState{});
+  StateFile second(path, DeviceState{});
+  DeviceState mine;
+  mine.serialPorts[3] = "/dev/ttyUSB0";
+  first.Acquire(mine);
+  mine.sharedSerialPorts[3] = "/dev/pts/7";
+  first.Release(mine);
+  EXPECT_NE(ReadFileOrFail(path).find("\nserial.com3 = /dev/pts/7\n"), std::string::npos);
+
+  DeviceState theirs;
+  theirs.serialPorts[1] = "/dev/ttyS4";
+  second.Acquire(theirs);
+  EXPECT_EQ(theirs.sharedSerialPorts, (std::map<uint32_t, std::string>{{3, "/dev/pts/7"}}));
+  EXPECT_EQ(theirs.serialPorts, (std::map<uint32_t, std::string>{{1, "/dev/ttyS4"}}));
+  theirs.sharedSerialPorts.clear();
+  second.Release(theirs);
+  EXPECT_EQ(ReadFileOrFail(path), FormatStateFile(DeviceState{}));
+
+  first.Acquire(mine);
+  first.Release(mine);
+  EXPECT_TRUE(mine.sharedSerialPorts.empty());
+  EXPECT_EQ(mine.serialPorts.at(3), "/dev/ttyUSB0");
 }
 
 TEST(StateFile, AMissingFileStartsFromTheProfile) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,16 +12,20 @@
 
 #include "platform/ce/last_error.h"
 #include "platform/device/control.h"
+#include "platform/device/profile.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/command_input.h"
+#include "tools/halctl/gps_capture.h"
 #include "tools/halctl/gps_replay.h"
+#include "tools/halctl/gps_serve.h"
 #include "tools/halctl/gps_stream.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "gps [PORT|DEVICE] [--baud N] [--seconds N] | gps --replay FILE [--rate BYTES_PER_S]";
+    "gps [PORT|DEVICE] [--baud N] [--seconds N] | gps --replay FILE [--rate BYTES_PER_S] | "
+    "gps serve --replay FILE [--baud N | --rate BYTES_PER_S] [--loop] [--port COMn]";
 
 struct GpsOptions {
   std::string portName;
@@ -50,6 +53,34 @@ bool IsDevicePath(std::string_view text) {
 std::string CheckPort(std::string& text) {
   if (IsDevicePath(text) || ComNumber(text)) return {};
   return "not a port: " + Abbreviated(text) + " (COM1, COM3:, 3 or a device path)";
+}
+
+// COM1 .. COM9, which a profile maps as well, for the port a replay is served on.
+std::string CheckServedPort(std::string& text) {
+  std::optional<long long> number = ComNumber(text);
+  if (!number || *number > sim::kLastMappableComNumber) {
+    return "not a port to serve on: " + Abbreviated(text) + " (COM1 to COM" +
+           std::to_string(sim::kLastMappableComNumber) + ")";
+  }
+  text = std::to_string(*number);
+  return {};
+}
+
+// gps serve: its own command line under gps.
+CLI::App* DefineServe(CLI::App& gps, ServeOptions& options) {
+  CLI::App* serve =
+      gps.add_subcommand("serve", "a capture served to applications as a receiver on a COM port");
+  serve->allow_extras(false);
+  serve->add_option("--replay", options.replay, "the capture to play")->required();
+  CLI::Option* baud = serve->add_option("--baud", options.baud, "the receiver's line speed (9600)")
+                          ->check(CLI::Range(50, 4000000));
+  serve->add_option("--rate", options.rate, "bytes a second (a tenth of the line speed)")
+      ->check(CLI::Range(1, 100000000))
+      ->excludes(baud);
+  serve->add_flag("--loop", options.loop, "play the capture again each time it ends");
+  serve->add_option("--port", options.comNumber, "the COM port applications open (COM1 .. COM9)")
+      ->transform(SelfExplainedCheck(CheckServedPort));
+  return serve;
 }
 
 // The channel's port number (COM1 is port 0) and how a message names it; a device path is mapped
@@ -117,17 +148,7 @@ int Finished(Printer& printer, const Result<bool>& read) {
 int Replay(const GpsOptions& options, const Output& out) {
   Result<CommandInput> capture = CommandInput::Open(options.replay);
   if (!capture) return Failed(capture.error());
-  CaptureBodyFilter body;
-  ReplaySource source = [&](char* buffer, size_t size) -> Result<size_t> {
-    for (;;) {
-      Result<size_t> got = ReadSome(capture->fd(), capture->name(), buffer, size);
-      if (!got || *got == 0) return got;
-      std::string_view kept = body.Pass(std::string_view(buffer, *got));
-      if (kept.empty()) continue;
-      std::memmove(buffer, kept.data(), kept.size());
-      return kept.size();
-    }
-  };
+  ReplaySource source = CaptureSource(*capture, false);
   Printer printer(out);
   Result<bool> played =
       ReplayThroughPty(source, static_cast<uint32_t>(options.rate),
@@ -164,7 +185,10 @@ CommandRun Gps(CommandLine& line) {
       ->excludes(port);
   app.add_option("--rate", options->rate, "the replay's bytes a second (as fast as it goes)")
       ->check(CLI::Range(1, 100000000));
-  return OnDevice([options](const HalLibrary&, const Output& out) {
+  auto serveOptions = std::make_shared<ServeOptions>();
+  CLI::App* serve = DefineServe(app, *serveOptions);
+  return OnDevice([options, serveOptions, serve](const HalLibrary&, const Output& out) {
+    if (serve->parsed()) return ServeReplay(*serveOptions, out);
     return options->replay.empty() ? Listen(*options, out) : Replay(*options, out);
   });
 }
@@ -175,6 +199,7 @@ std::vector<Command> GpsCommands() {
   return {{"gps", kUsage, "a GPS receiver's sentences and frames with their checksum verdicts",
            "halctl gps COM1 --baud 4800 --seconds 30\n"
            "halctl gps /dev/ttyUSB0 --json\n"
-           "halctl gps --replay capture.log --rate 960 --json",
+           "halctl gps --replay capture.log --rate 960 --json\n"
+           "halctl --device navigator.txt gps serve --replay drive.log --loop --port COM3",
            Gps}};
 }

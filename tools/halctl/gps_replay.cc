@@ -31,17 +31,17 @@ std::string Describe(const TXErrorRScom& failure) {
   return text.Text();
 }
 
-// Plays the source into the master until it ends or `stop`; why the source could not be read,
-// or nothing.
-std::string Feed(int master, const ReplaySource& source, uint32_t bytesPerSecond,
-                 const std::atomic<bool>& stop) {
+}  // namespace
+
+std::string FeedPaced(int fd, const ReplaySource& source, uint32_t bytesPerSecond,
+                      const std::function<FeedGate()>& gate) {
   RateBudget budget(bytesPerSecond);
   std::vector<char> buffer(kFeedPiece);
   size_t sent = 0, read = 0;  // the bytes of `buffer` still to send are [sent, read)
   auto next = std::chrono::steady_clock::now();
-  while (!stop) {
-    size_t allowed = bytesPerSecond == 0 ? SIZE_MAX : budget.Tick();
-    while (allowed > 0 && !stop) {
+  for (FeedGate now = gate(); now != FeedGate::kStop; now = gate()) {
+    size_t allowed = now == FeedGate::kHold ? 0 : bytesPerSecond == 0 ? SIZE_MAX : budget.Tick();
+    while (allowed > 0 && (now = gate()) == FeedGate::kSend) {
       if (sent == read) {
         Result<size_t> got = source(buffer.data(), buffer.size());
         if (!got) return got.error();
@@ -49,20 +49,19 @@ std::string Feed(int master, const ReplaySource& source, uint32_t bytesPerSecond
         sent = 0;
         read = *got;
       }
-      pollfd writable{master, POLLOUT, 0};
+      pollfd writable{fd, POLLOUT, 0};
       if (poll(&writable, 1, 50) <= 0) continue;
-      ssize_t n = write(master, buffer.data() + sent, std::min(allowed, read - sent));
+      ssize_t n = write(fd, buffer.data() + sent, std::min(allowed, read - sent));
       if (n <= 0) continue;
       sent += static_cast<size_t>(n);
       allowed -= static_cast<size_t>(n);
     }
+    if (now == FeedGate::kStop) break;
     next += RateBudget::kTick;
     std::this_thread::sleep_until(next);
   }
   return {};
 }
-
-}  // namespace
 
 Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
                          const ReceivedBytes& received) {
@@ -82,45 +81,46 @@ Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotB
   }
 }
 
-Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
-                              const ReceivedBytes& received) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+Result<PseudoTerminal> OpenPseudoTerminal() {
+  FileDescriptor master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   char slave[128] = {};
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
-      ptsname_r(master, slave, sizeof slave) != 0) {
-    if (master >= 0) close(master);
+  if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0 ||
+      ptsname_r(master.get(), slave, sizeof slave) != 0) {
     return Failure{"cannot make a pseudo-terminal pair"};
   }
-  std::string slavePath = slave;
+  return PseudoTerminal{std::move(master), slave};
+}
+
+Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
+                              const ReceivedBytes& received) {
+  Result<PseudoTerminal> pty = OpenPseudoTerminal();
+  if (!pty) return Failure{pty.error()};
+  const std::string& slavePath = pty->slavePath;
   sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = slavePath; });
-  Result<bool> read = true;
-  {
-    TRscombase channel;
-    try {
-      channel.Open(static_cast<int32_t>(kToolComNumber) - 1, kReplayBaudRate, true);
-    } catch (const TXErrorRScom& failure) {
-      close(master);
-      return Failure{"cannot open " + slavePath + ": " + Describe(failure)};
-    }
-    std::atomic<bool> fed{false}, stop{false};
-    std::string feedError;
-    std::thread feeder([&] {
-      feedError = Feed(master, source, bytesPerSecond, stop);
-      fed = true;
-    });
-    bool fedBeforeRead = false;
-    read = ReadChannel(
-        channel,
-        [&](bool gotBytes) {
-          bool finished = fedBeforeRead && !gotBytes;
-          fedBeforeRead = fed;
-          return !finished;
-        },
-        received);
-    stop = true;
-    feeder.join();
-    if (!feedError.empty()) read = Failure{feedError};
+  TRscombase channel;
+  try {
+    channel.Open(static_cast<int32_t>(kToolComNumber) - 1, kReplayBaudRate, true);
+  } catch (const TXErrorRScom& failure) {
+    return Failure{"cannot open " + slavePath + ": " + Describe(failure)};
   }
-  close(master);
+  std::atomic<bool> fed{false}, stop{false};
+  std::string feedError;
+  std::thread feeder([&] {
+    feedError = FeedPaced(pty->master.get(), source, bytesPerSecond,
+                          [&] { return stop ? FeedGate::kStop : FeedGate::kSend; });
+    fed = true;
+  });
+  bool fedBeforeRead = false;
+  Result<bool> read = ReadChannel(
+      channel,
+      [&](bool gotBytes) {
+        bool finished = fedBeforeRead && !gotBytes;
+        fedBeforeRead = fed;
+        return !finished;
+      },
+      received);
+  stop = true;
+  feeder.join();
+  if (!feedError.empty()) return Failure{feedError};
   return read;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/file_read.h"
 #include "runtime/result.h"
 #include "serial/rscom.h"
 
@@ -27,6 +28,22 @@ Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotB
 // The next bytes to play, read into `buffer` (at most `size` of them): their count, 0 at the
 // end, or why they could not be read.
 using ReplaySource = std::function<Result<size_t>(char* buffer, size_t size)>;
+
+// A new pseudo-terminal pair: its master side, non-blocking, and the path of its slave side.
+struct PseudoTerminal {
+  FileDescriptor master;
+  std::string slavePath;
+};
+Result<PseudoTerminal> OpenPseudoTerminal();
+
+// What a paced feed does next: send its tick's bytes, hold them (the budget does not grow), or end.
+enum class FeedGate { kSend, kHold, kStop };
+
+// Plays `source` into the non-blocking descriptor `fd` at `bytesPerSecond` (0: as fast as `fd`
+// takes them), asking `gate` before each tick and each write; why the source could not be read,
+// or nothing once it has ended or the gate said stop.
+std::string FeedPaced(int fd, const ReplaySource& source, uint32_t bytesPerSecond,
+                      const std::function<FeedGate()>& gate);
 
 // Plays what `source` gives, as it gives it, into the master side of a new pseudo-terminal pair
 // at `bytesPerSecond` (0: as fast as the line takes them), while a channel on its slave side,
