@@ -60,9 +60,13 @@ std::string BashCompletion(const CLI::App& app, const CommandLines& lines) {
   };
   std::ostringstream valued, plain;
   std::vector<std::string> commands;
-  for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+  auto every = [](const CLI::App*) { return true; };
+  for (const CLI::App* command : app.get_subcommands(every)) {
     commands.push_back(command->get_name());
-    AddBranches(*command, command->get_name(), lineOf(command), "", valued, plain);
+    // A command's own subcommands (gps serve) are offered among its words.
+    std::vector<std::string> nested;
+    for (const CLI::App* sub : command->get_subcommands(every)) nested.push_back(sub->get_name());
+    AddBranches(*command, command->get_name(), lineOf(command), Joined(nested, " "), valued, plain);
   }
   AddBranches(app, "", lineOf(&app), Joined(commands, " "), valued, plain);
   std::ostringstream script;

@@ -20,5 +20,6 @@ completes "halctl cipher cr" "crypt23"
 completes "halctl device set usb.st" "usb.status="
 completes "halctl convert --from 125" "1250 1251 1252 1253 1254 1255 1256 1257 1258"
 completes "halctl display o" "on off"
+completes "halctl gps se" "serve"
 # A file argument: nothing of halctl's own, so bash offers file names.
 completes "halctl cipher TwoFish encrypt --key-file ''" ""
