@@ -56,13 +56,14 @@ int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
   MachineKey key;
   Result<bool> loaded = LoadMachineKey(key);
   if (!loaded) return Failed(loaded.error());
+  const MachineIdDecoder decoder(key);
   bool allValid = true;
   auto decodeOne = [&](std::string_view code, bool cut) {
     MachineIdDecoding decoded;
     if (cut) {
       decoded.error = "longer than any code (over " + std::to_string(kLongestCodeLine) + " bytes)";
     } else {
-      decoded = DecodeMachineId(code, key);
+      decoded = decoder.Decode(code);
     }
     Record record;
     record.Field("code", cut ? Abbreviated(code) : std::string(code)).Field("ok", decoded.valid);
