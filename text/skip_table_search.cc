@@ -65,7 +65,7 @@ void TBoyerMoore::BuildGoodSuffix(const unsigned char* p) {
   }
 
   // Whole prefixes that are suffixes: position j takes the longest such prefix ending at or
-  // before m - 2 - j, found by walking both downwards together.
+  // before m - 2 - j. That bound falls as j grows, so one walk down the prefixes serves all.
   int32_t k = m - 2;
   for (int32_t j = 0; j < m; ++j) {
     while (k >= 0 && (k > m - 2 - j || shared[k] != k + 1)) --k;
