@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -43,9 +44,10 @@ void TBoyerMoore::BuildGoodSuffix(const unsigned char* p) {
   const int32_t m = length_;
   int32_t* good = MutableGoodSuffix();
   std::array<int32_t, kInlinePattern> inlineShared;
-  std::vector<int32_t> heapShared;
-  if (m > kInlinePattern) heapShared.resize(static_cast<size_t>(m));
-  int32_t* shared = m > kInlinePattern ? heapShared.data() : inlineShared.data();
+  std::unique_ptr<int32_t[]> heapShared;
+  if (m > kInlinePattern)
+    heapShared = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(m));
+  int32_t* shared = m > kInlinePattern ? heapShared.get() : inlineShared.data();
 
   // shared[k]: the longest common suffix of p[0..k] and p. [g + 1, f] is the rightmost stretch
   // known to equal the pattern's suffix, ending at f; inside it the lengths repeat those at the
@@ -64,13 +66,13 @@ void TBoyerMoore::BuildGoodSuffix(const unsigned char* p) {
     }
   }
 
-  // Whole prefixes that are suffixes: position j takes the longest such prefix ending at or
-  // before m - 2 - j. That bound falls as j grows, so one walk down the prefixes serves all.
-  int32_t k = m - 2;
-  for (int32_t j = 0; j < m; ++j) {
-    while (k >= 0 && (k > m - 2 - j || shared[k] != k + 1)) --k;
-    good[j] = k >= 0 ? m - 1 - k : m;
+  // Whole prefixes that are suffixes, longest first: each gives its shift to the positions up to
+  // m - 2 - k that no longer one has reached.
+  int32_t* filled = good;
+  for (int32_t k = m - 2; k >= 0; --k) {
+    if (shared[k] == k + 1) filled = std::fill_n(filled, (good + m - 1 - k) - filled, m - 1 - k);
   }
+  std::fill(filled, good + m, m);
   // Prefixes that share only part of themselves, shorter ones first. A whole prefix that reaches
   // the same position is always the shorter, so these overwrite.
   for (int32_t prefix = 0; prefix + 1 < m; ++prefix) {
