@@ -1,12 +1,15 @@
-// MD5 against OpenSSL's EVP interface and libgcrypt, RC5-32/12 and RC6-32/20 in CBC mode against
-// Crypto++, over the same buffers in one run. Each iteration is one whole message: a digest from
-// its start, or a CBC pass that starts again from the chaining vector.
+// MD5 against OpenSSL's EVP interface, its one-shot MD5() and libgcrypt, RC5-32/12 and RC6-32/20 in
+// CBC mode against Crypto++, over the same buffers in one run. Each iteration is one whole message:
+// a digest from its start, or a CBC pass that starts again from the chaining vector. OpenSSL's
+// MD5() is deprecated in favour of EVP, but it is the one-shot call programs still use.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <crypto++/modes.h>
 #include <crypto++/rc5.h>
 #include <crypto++/rc6.h>
 #include <gcrypt.h>
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 
 #include <cstdint>
 #include <string>
@@ -22,7 +25,8 @@ struct Size {
   const char* name;
   size_t bytes;
 };
-constexpr Size kDigestSizes[] = {{"64B", 64}, {"1KiB", 1024}, {"64KiB", 64 * 1024}};
+constexpr Size kDigestSizes[] = {
+    {"16B", 16}, {"64B", 64}, {"1KiB", 1024}, {"64KiB", 64 * 1024}, {"1MiB", 1024 * 1024}};
 constexpr Size kCipherSizes[] = {{"1KiB", 1024}, {"64KiB", 64 * 1024}};
 
 std::vector<uint8_t> Message(size_t size) {
@@ -56,6 +60,16 @@ void Md5OpenSsl(benchmark::State& state, size_t size) {
   }
   EVP_MD_CTX_free(context);
   EVP_MD_free(md);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+
+void Md5OpenSslOneShot(benchmark::State& state, size_t size) {
+  std::vector<uint8_t> message = Message(size);
+  uint8_t digest[MD5_DIGEST_LENGTH];
+  for (auto _ : state) {
+    MD5(message.data(), size, digest);
+    benchmark::DoNotOptimize(digest);
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
@@ -107,6 +121,7 @@ void RegisterAll() {
     size_t bytes = size.bytes;
     benchmark::RegisterBenchmark((prefix + "ours").c_str(), Md5Ours, bytes);
     benchmark::RegisterBenchmark((prefix + "openssl").c_str(), Md5OpenSsl, bytes);
+    benchmark::RegisterBenchmark((prefix + "openssl_oneshot").c_str(), Md5OpenSslOneShot, bytes);
     benchmark::RegisterBenchmark((prefix + "gcrypt").c_str(), Md5Gcrypt, bytes);
   }
   for (const Size& size : kCipherSizes) {

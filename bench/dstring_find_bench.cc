@@ -1,5 +1,6 @@
-// Text search in a DString against the C library's memmem and std::string::find on 1 MiB of
-// mixed-case words whose only match is at the end, so every search reads the whole text.
+// Text search in a DString against the C library's memmem and std::string::find, and the
+// case-insensitive search against strcasestr, on 1 MiB of mixed-case words whose only match is at
+// the end, so every search reads the whole text.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -62,6 +63,12 @@ void FindExNoCaseOurs(benchmark::State& state) {
   Finish(state);
 }
 
+void FindStrcasestr(benchmark::State& state) {
+  const std::string& text = Text();
+  for (auto _ : state) benchmark::DoNotOptimize(strcasestr(text.c_str(), kUpperNeedle));
+  Finish(state);
+}
+
 }  // namespace
 
 BENCHMARK(FindOurs)->Name("find/1MiB/ours");
@@ -69,5 +76,6 @@ BENCHMARK(FindMemmem)->Name("find/1MiB/memmem");
 BENCHMARK(FindStd)->Name("find/1MiB/std");
 BENCHMARK(FindExNoCaseOurs)->Name("findex_nocase/1MiB/ours");
 BENCHMARK(FindMemmem)->Name("findex_nocase/1MiB/memmem");
+BENCHMARK(FindStrcasestr)->Name("findex_nocase/1MiB/strcasestr");
 
 BENCHMARK_MAIN();

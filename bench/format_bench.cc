@@ -1,7 +1,9 @@
-// Format against snprintf and fmt::format_to on one composite format. %a has no peer conversion,
+// Format against snprintf and fmt::format_to, parsed at run time and compiled (FMT_COMPILE), on one
+// composite format. %a has no peer conversion,
 // so the peers write the same two letters as a text padded to five; every implementation computes
 // the letters or digits inside its timed loop and writes the same 26 bytes.
 #include <benchmark/benchmark.h>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -41,15 +43,16 @@ void FormatSnprintf(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * length);
 }
 
-void FormatFmt(benchmark::State& state) {
+// fmt writes the same text as the others, its format parsed at run time or at compile time.
+template <class Write>
+void FormatFmtWith(benchmark::State& state, Write write) {
   char buffer[64];
   long length = 0;
   for (auto _ : state) {
     uint32_t value = kLetters;
     benchmark::DoNotOptimize(value);
     char letters[2] = {static_cast<char>('A' + value / 26), static_cast<char>('A' + value % 26)};
-    char* end = fmt::format_to(buffer, "{} {} {:08x} {:>5}", kNumber, kWord, kHex,
-                               std::string_view(letters, 2));
+    char* end = write(buffer, std::string_view(letters, 2));
     *end = '\0';
     length = end - buffer;
     benchmark::DoNotOptimize(buffer);
@@ -57,8 +60,21 @@ void FormatFmt(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * length);
 }
 
+void FormatFmt(benchmark::State& state) {
+  FormatFmtWith(state, [](char* out, std::string_view letters) {
+    return fmt::format_to(out, "{} {} {:08x} {:>5}", kNumber, kWord, kHex, letters);
+  });
+}
+
+void FormatFmtCompiled(benchmark::State& state) {
+  FormatFmtWith(state, [](char* out, std::string_view letters) {
+    return fmt::format_to(out, FMT_COMPILE("{} {} {:08x} {:>5}"), kNumber, kWord, kHex, letters);
+  });
+}
+
 }  // namespace
 
 BENCHMARK(FormatOurs)->Name("format/composite/ours");
 BENCHMARK(FormatSnprintf)->Name("format/composite/snprintf");
 BENCHMARK(FormatFmt)->Name("format/composite/fmt");
+BENCHMARK(FormatFmtCompiled)->Name("format/composite/fmt_compiled");

@@ -58,12 +58,12 @@ void CryptoPP(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-BENCHMARK_TEMPLATE(Ours, 1024)->Name("twofish_cbc/1KiB/ours");
-BENCHMARK_TEMPLATE(Gcrypt, 1024)->Name("twofish_cbc/1KiB/gcrypt");
-BENCHMARK_TEMPLATE(CryptoPP, 1024)->Name("twofish_cbc/1KiB/cryptopp");
-BENCHMARK_TEMPLATE(Ours, 65536)->Name("twofish_cbc/64KiB/ours");
-BENCHMARK_TEMPLATE(Gcrypt, 65536)->Name("twofish_cbc/64KiB/gcrypt");
-BENCHMARK_TEMPLATE(CryptoPP, 65536)->Name("twofish_cbc/64KiB/cryptopp");
+BENCHMARK_TEMPLATE(Ours, 1024)->Name("twofish/cbc_1KiB/ours");
+BENCHMARK_TEMPLATE(Gcrypt, 1024)->Name("twofish/cbc_1KiB/gcrypt");
+BENCHMARK_TEMPLATE(CryptoPP, 1024)->Name("twofish/cbc_1KiB/cryptopp");
+BENCHMARK_TEMPLATE(Ours, 65536)->Name("twofish/cbc_64KiB/ours");
+BENCHMARK_TEMPLATE(Gcrypt, 65536)->Name("twofish/cbc_64KiB/gcrypt");
+BENCHMARK_TEMPLATE(CryptoPP, 65536)->Name("twofish/cbc_64KiB/cryptopp");
 
 }  // namespace
 

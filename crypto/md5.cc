@@ -16,10 +16,6 @@ namespace {
 constexpr uint32_t F(uint32_t b, uint32_t c, uint32_t d) {
   return d ^ (b & (c ^ d));
 }
-// (b & d) and (c & ~d) share no bits, so their sum is their union.
-constexpr uint32_t G(uint32_t b, uint32_t c, uint32_t d) {
-  return (b & d) + (c & ~d);
-}
 constexpr uint32_t H(uint32_t b, uint32_t c, uint32_t d) {
   return b ^ (c ^ d);
 }
@@ -31,6 +27,14 @@ template <uint32_t (*Round)(uint32_t, uint32_t, uint32_t), int kShift>
 inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word,
                  uint32_t constant) {
   a = b + std::rotl(a + word + constant + Round(b, c, d), kShift);
+}
+
+// G is (b & d) | (c & ~d); the two terms share no bits, so they are added one at a time, the one
+// without b (the word the previous step just computed) first, which shortens the chain of steps.
+template <int kShift>
+inline void StepG(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word,
+                  uint32_t constant) {
+  a = b + std::rotl(a + word + constant + (c & ~d) + (b & d), kShift);
 }
 
 void Transform(uint32_t state[4], const uint8_t* block) {
@@ -58,22 +62,22 @@ void Transform(uint32_t state[4], const uint8_t* block) {
   Step<F, 17>(c, d, a, b, x[14], kMd5SineConstants[14]);
   Step<F, 22>(b, c, d, a, x[15], kMd5SineConstants[15]);
 
-  Step<G, 5>(a, b, c, d, x[1], kMd5SineConstants[16]);
-  Step<G, 9>(d, a, b, c, x[6], kMd5SineConstants[17]);
-  Step<G, 14>(c, d, a, b, x[11], kMd5SineConstants[18]);
-  Step<G, 20>(b, c, d, a, x[0], kMd5SineConstants[19]);
-  Step<G, 5>(a, b, c, d, x[5], kMd5SineConstants[20]);
-  Step<G, 9>(d, a, b, c, x[10], kMd5SineConstants[21]);
-  Step<G, 14>(c, d, a, b, x[15], kMd5SineConstants[22]);
-  Step<G, 20>(b, c, d, a, x[4], kMd5SineConstants[23]);
-  Step<G, 5>(a, b, c, d, x[9], kMd5SineConstants[24]);
-  Step<G, 9>(d, a, b, c, x[14], kMd5SineConstants[25]);
-  Step<G, 14>(c, d, a, b, x[3], kMd5SineConstants[26]);
-  Step<G, 20>(b, c, d, a, x[8], kMd5SineConstants[27]);
-  Step<G, 5>(a, b, c, d, x[13], kMd5SineConstants[28]);
-  Step<G, 9>(d, a, b, c, x[2], kMd5SineConstants[29]);
-  Step<G, 14>(c, d, a, b, x[7], kMd5SineConstants[30]);
-  Step<G, 20>(b, c, d, a, x[12], kMd5SineConstants[31]);
+  StepG<5>(a, b, c, d, x[1], kMd5SineConstants[16]);
+  StepG<9>(d, a, b, c, x[6], kMd5SineConstants[17]);
+  StepG<14>(c, d, a, b, x[11], kMd5SineConstants[18]);
+  StepG<20>(b, c, d, a, x[0], kMd5SineConstants[19]);
+  StepG<5>(a, b, c, d, x[5], kMd5SineConstants[20]);
+  StepG<9>(d, a, b, c, x[10], kMd5SineConstants[21]);
+  StepG<14>(c, d, a, b, x[15], kMd5SineConstants[22]);
+  StepG<20>(b, c, d, a, x[4], kMd5SineConstants[23]);
+  StepG<5>(a, b, c, d, x[9], kMd5SineConstants[24]);
+  StepG<9>(d, a, b, c, x[14], kMd5SineConstants[25]);
+  StepG<14>(c, d, a, b, x[3], kMd5SineConstants[26]);
+  StepG<20>(b, c, d, a, x[8], kMd5SineConstants[27]);
+  StepG<5>(a, b, c, d, x[13], kMd5SineConstants[28]);
+  StepG<9>(d, a, b, c, x[2], kMd5SineConstants[29]);
+  StepG<14>(c, d, a, b, x[7], kMd5SineConstants[30]);
+  StepG<20>(b, c, d, a, x[12], kMd5SineConstants[31]);
 
   Step<H, 4>(a, b, c, d, x[5], kMd5SineConstants[32]);
   Step<H, 11>(d, a, b, c, x[8], kMd5SineConstants[33]);

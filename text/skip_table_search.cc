@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-constexpr int32_t kByteValues = 256;
 constexpr int64_t kChunk = 4096;
 // Below this many probes a search is not split into two runs.
 constexpr int64_t kSideBySide = 256;
@@ -19,30 +19,65 @@ const unsigned char* Bytes(const char* text) {
 }  // namespace
 
 TBoyerMoore::TBoyerMoore(const char* pattern) : pattern_(pattern) {
-  if (pattern == nullptr) return;
-  const unsigned char* p = Bytes(pattern);
-  const auto m = static_cast<int32_t>(std::strlen(pattern));
+  const auto m = pattern != nullptr ? static_cast<int32_t>(std::strlen(pattern)) : 0;
   length_ = m;
-  goodSuffix_.assign(static_cast<size_t>(m), m);
-  badCharacter_.assign(kByteValues, -1);
-  // For each prefix p[0..k], the longest suffix it shares with the pattern fixes the shift at the
-  // first position where they differ; a prefix that is a whole suffix of the pattern fixes every
-  // position before that suffix. Longer prefixes give smaller shifts and overwrite.
-  for (int32_t k = 0; k + 1 < m; ++k) {
-    int32_t t = 0;
-    while (t <= k && p[k - t] == p[m - 1 - t]) ++t;
-    if (t <= k) {
-      goodSuffix_[static_cast<size_t>(m - 1 - t)] = m - 1 - k;
-    } else {
-      std::fill(goodSuffix_.begin(), goodSuffix_.begin() + (m - 1 - k), m - 1 - k);
-    }
-    badCharacter_[p[k]] = k;
-  }
+  badCharacter_.fill(-1);
+  // A byte outside the pattern shifts it past the window whatever the good-suffix shift.
+  lastMismatchShift_.fill(m);
   if (m == 0) return;
-  int32_t lastGood = goodSuffix_.back();
-  lastMismatchShift_.reserve(kByteValues);
-  for (int32_t lastBad : badCharacter_)
-    lastMismatchShift_.push_back(std::max(lastGood, m - 1 - lastBad));
+  const unsigned char* p = Bytes(pattern);
+  if (m > kInlinePattern) heapGoodSuffix_.resize(static_cast<size_t>(m));
+  BuildGoodSuffix(p);
+  const int32_t lastGood = GoodSuffix()[m - 1];
+  for (int32_t k = 0; k + 1 < m; ++k) {
+    badCharacter_[p[k]] = k;
+    lastMismatchShift_[p[k]] = std::max(lastGood, m - 1 - k);
+  }
+}
+
+// The table is defined by prefixes: for each prefix p[0..k] (k < m - 1), let s be the longest
+// suffix it shares with the pattern. If s <= k, position m - 1 - s gets the shift m - 1 - k; if
+// the whole prefix is a suffix of the pattern, every position up to m - 2 - k gets it. Longer
+// prefixes win, so each position takes the smallest shift offered. The shared suffix lengths come
+// from one linear pass that reuses earlier comparisons.
+void TBoyerMoore::BuildGoodSuffix(const unsigned char* p) {
+  const int32_t m = length_;
+  int32_t* good = MutableGoodSuffix();
+  std::array<int32_t, kInlinePattern> inlineShared;
+  std::unique_ptr<int32_t[]> heapShared;
+  if (m > kInlinePattern)
+    heapShared = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(m));
+  int32_t* shared = m > kInlinePattern ? heapShared.get() : inlineShared.data();
+
+  // shared[k]: the longest common suffix of p[0..k] and p. [g + 1, f] is the rightmost stretch
+  // known to equal the pattern's suffix, ending at f; inside it the lengths repeat those at the
+  // pattern's end.
+  shared[m - 1] = m;
+  int32_t g = m - 1;
+  int32_t f = m - 1;
+  for (int32_t k = m - 2; k >= 0; --k) {
+    if (k > g && shared[k + m - 1 - f] < k - g) {
+      shared[k] = shared[k + m - 1 - f];
+    } else {
+      g = std::min(g, k);
+      f = k;
+      while (g >= 0 && p[g] == p[g + m - 1 - f]) --g;
+      shared[k] = f - g;
+    }
+  }
+
+  // Whole prefixes that are suffixes, longest first: each gives its shift to the positions up to
+  // m - 2 - k that no longer one has reached.
+  int32_t* filled = good;
+  for (int32_t k = m - 2; k >= 0; --k) {
+    if (shared[k] == k + 1) filled = std::fill_n(filled, (good + m - 1 - k) - filled, m - 1 - k);
+  }
+  std::fill(filled, good + m, m);
+  // Prefixes that share only part of themselves, shorter ones first. A whole prefix that reaches
+  // the same position is always the shorter, so these overwrite.
+  for (int32_t prefix = 0; prefix + 1 < m; ++prefix) {
+    if (shared[prefix] <= prefix) good[m - 1 - shared[prefix]] = m - 1 - prefix;
+  }
 }
 
 int32_t TBoyerMoore::Search(const DString& text) const {
@@ -78,7 +113,7 @@ int32_t TBoyerMoore::SearchFrom(const char* text, int32_t length, int32_t& i) co
   const int64_t last = length_ - 1;
   const unsigned char* p = Bytes(pattern_);
   const unsigned char* t = Bytes(text);
-  const int32_t* good = goodSuffix_.data();
+  const int32_t* good = GoodSuffix();
   const int32_t* bad = badCharacter_.data();
   const int32_t* lastShift = lastMismatchShift_.data();
   const unsigned char lastByte = p[last];

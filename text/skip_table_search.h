@@ -4,6 +4,7 @@
 // Bytes are compared as they are (case-sensitive, no code page).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +13,7 @@
 class TBoyerMoore {
  public:
   // Finds nothing.
-  TBoyerMoore() = default;
+  TBoyerMoore() : TBoyerMoore(nullptr) {}
   // Builds the tables for the NUL-terminated `pattern`, which is not copied: it must stay alive
   // while the object searches. A null pattern finds nothing. Copies share the pattern and have
   // tables of their own.
@@ -25,21 +26,33 @@ class TBoyerMoore {
   int32_t Search(const char* text, int32_t length) const;
 
   int32_t Length() const { return length_; }
+  // The shift for a mismatch at each of the Length() pattern positions.
+  const int32_t* GoodSuffix() const {
+    return length_ <= kInlinePattern ? inlineGoodSuffix_.data() : heapGoodSuffix_.data();
+  }
 
  private:
+  // Patterns up to this length keep their good-suffix table inside the object, so a search for
+  // a short pattern allocates nothing.
+  static constexpr int32_t kInlinePattern = 64;
+  static constexpr int32_t kByteValues = 256;
+
+  int32_t* MutableGoodSuffix() { return const_cast<int32_t*>(GoodSuffix()); }
+  void BuildGoodSuffix(const unsigned char* p);
+
   // Searches the windows from `i` that end within `length` bytes; returns the first match, or -1
   // with `i` at the first window that did not fit.
   int32_t SearchFrom(const char* text, int32_t length, int32_t& i) const;
 
   int32_t length_ = 0;
   const char* pattern_ = nullptr;
-  // The shift for a mismatch at each pattern position.
-  std::vector<int32_t> goodSuffix_;
+  std::array<int32_t, kInlinePattern> inlineGoodSuffix_{};
+  std::vector<int32_t> heapGoodSuffix_;  // used only by longer patterns
   // For each byte value, its last position in the pattern without its last byte, or -1.
-  std::vector<int32_t> badCharacter_;
+  std::array<int32_t, kByteValues> badCharacter_;
   // The shift for a mismatch at the last position, for each byte value: the larger of the two
   // tables' shifts, combined once.
-  std::vector<int32_t> lastMismatchShift_;
+  std::array<int32_t, kByteValues> lastMismatchShift_;
 };
 
 // The first occurrence of `pattern` in `text`, or -1, through a TBoyerMoore built for the call.

@@ -24,6 +24,23 @@ int32_t FindIndex(const std::string& text, const std::string& pattern) {
   return found == std::string::npos ? -1 : static_cast<int32_t>(found);
 }
 
+// The good-suffix table by its definition, one prefix at a time (quadratic in the pattern).
+std::vector<int32_t> StraightforwardGoodSuffix(const std::string& pattern) {
+  const auto m = static_cast<int32_t>(pattern.size());
+  const char* p = pattern.c_str();
+  std::vector<int32_t> good(pattern.size(), m);
+  for (int32_t k = 0; k + 1 < m; ++k) {
+    int32_t t = 0;
+    while (t <= k && p[k - t] == p[m - 1 - t]) ++t;
+    if (t <= k) {
+      good.data()[m - 1 - t] = m - 1 - k;
+    } else {
+      std::fill(good.begin(), good.begin() + (m - 1 - k), m - 1 - k);
+    }
+  }
+  return good;
+}
+
 int32_t Ours(const std::string& text, const std::string& pattern) {
   DString s(text.c_str());
   return SearchText(s, pattern.c_str());
@@ -148,6 +165,45 @@ TEST(SearchText, AgreesWithMemmemOnLongTextsWhereverTheFirstMatchLies) {
       }
     }
   }
+}
+
+TEST(SearchText, GoodSuffixTableEqualsTheStraightforwardOne) {
+  std::vector<std::string> patterns = {"a", "ab", "abab", "abcab", "aabaabaa", "\x80\xff\x80"};
+  // Periodic patterns, inline and on the heap: one letter repeated and short periods.
+  for (size_t m : {63u, 64u, 65u, 1000u}) {
+    patterns.push_back(std::string(m, 'a'));
+    for (const char* period : {"ab", "aab", "abaab"}) {
+      std::string s;
+      while (s.size() < m) s += period;
+      patterns.push_back(s.substr(0, m));
+      patterns.push_back(s.substr(0, m - 1) + 'c');
+    }
+  }
+  std::mt19937 random(5);
+  for (const std::string alphabet : {"ab", "abc", "abcdefghij"}) {
+    std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1);
+    for (size_t m : {2u, 5u, 17u, 64u, 65u, 300u}) {
+      for (int round = 0; round < 40; ++round) {
+        std::string s;
+        for (size_t i = 0; i < m; ++i) s += alphabet[letter(random)];
+        patterns.push_back(s);
+      }
+    }
+  }
+  for (const std::string& pattern : patterns) {
+    TBoyerMoore search(pattern.c_str());
+    ASSERT_EQ(search.Length(), static_cast<int32_t>(pattern.size()));
+    std::vector<int32_t> built(search.GoodSuffix(), search.GoodSuffix() + search.Length());
+    ASSERT_EQ(built, StraightforwardGoodSuffix(pattern)) << "pattern " << pattern;
+  }
+}
+
+TEST(SearchText, BuildsTheTablesOfALongPeriodicPatternInLinearTime) {
+  // The straightforward construction takes seconds here.
+  std::string pattern(1 << 20, 'a');
+  TBoyerMoore search(pattern.c_str());
+  EXPECT_EQ(search.GoodSuffix()[0], 1);
+  EXPECT_EQ(search.Search((pattern + "a").data(), (1 << 20) + 1), 0);
 }
 
 TEST(SearchText, AgreesWithFindOnEveryShortTextAndPatternOverTwoLetters) {

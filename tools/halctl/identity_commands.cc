@@ -56,22 +56,31 @@ int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
   MachineKey key;
   Result<bool> loaded = LoadMachineKey(key);
   if (!loaded) return Failed(loaded.error());
+  const MachineIdDecoder decoder(key);
   bool allValid = true;
   auto decodeOne = [&](std::string_view code, bool cut) {
     MachineIdDecoding decoded;
     if (cut) {
       decoded.error = "longer than any code (over " + std::to_string(kLongestCodeLine) + " bytes)";
     } else {
-      decoded = DecodeMachineId(code, key);
+      decoded = decoder.Decode(code);
     }
+    // The JSON fields are made only for JSON output: over many codes they would cost more than
+    // the decoding.
     Record record;
-    record.Field("code", cut ? Abbreviated(code) : std::string(code)).Field("ok", decoded.valid);
-    if (decoded.valid) {
-      return out.Print(record.Add("identifier", decoded.identifier, decoded.identifier));
+    if (out.Json()) {
+      record.Field("code", cut ? Abbreviated(code) : std::string(code)).Field("ok", decoded.valid);
+      if (decoded.valid) {
+        record.Field("identifier", decoded.identifier);
+      } else {
+        record.Field("error", decoded.error);
+      }
     }
-    allValid = false;
-    bool printed = out.Print(record.Add("error", decoded.error, "invalid"));
-    Failed("invalid code " + Abbreviated(code) + ": " + decoded.error);
+    bool printed = out.Print(record.Line(decoded.valid ? decoded.identifier : "invalid"));
+    if (!decoded.valid) {
+      allValid = false;
+      Failed("invalid code " + Abbreviated(code) + ": " + decoded.error);
+    }
     return printed;
   };
   if (!codes.empty()) {

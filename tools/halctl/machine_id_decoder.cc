@@ -1,12 +1,9 @@
 // The code's length fixes its layout: a code of g groups decodes to 5g/2 bytes, of which the
 // first 16 + n (n a multiple of 8) are the enciphered parts and the fewer than 5 after them the
-// encoding's zero padding. The byte count CodeToBytes returns cannot serve, as it also drops an
-// enciphered last byte that happens to be zero.
+// encoding's zero padding. Each pair of groups is read straight into its five bytes, the
+// codec's hexadecimal text skipped.
 #include "tools/halctl/machine_id_decoder.h"
 
-#include <cstring>
-
-#include "crypto/rc5.h"
 #include "crypto/secure_wipe.h"
 #include "hal/base32_codec.h"
 #include "hal/machine_id.h"
@@ -14,6 +11,9 @@
 namespace {
 
 constexpr int32_t kCharsPerGroup = 4;
+// Two groups decode to whole bytes.
+constexpr size_t kCharsPerPair = 2 * kCharsPerGroup;
+constexpr size_t kBytesPerPair = 5;
 constexpr int32_t kMinBytes = kSessionKeySize + kRc5BlockSize;
 constexpr int32_t kMaxBytes = kSessionKeySize + kIdentityTextLimit - kRc5BlockSize;
 // The characters of the longest code: its bytes' hexadecimal digits padded to whole groups.
@@ -48,20 +48,27 @@ std::string WithoutCodeSeparators(std::string_view code) {
 
 bool ReadIdentityCodeBytes(std::string_view code, std::vector<uint8_t>& bytes, std::string& error) {
   bytes.clear();
-  const std::string characters = WithoutCodeSeparators(code);
-  for (char c : characters) {
-    if (Base32Value(c) < 0) {
+  // The digit values of the characters, as long as they fit the longest code; every character is
+  // still checked against the alphabet.
+  uint8_t digits[kMaxCodeLength];
+  size_t length = 0;
+  for (char c : code) {
+    if (c == ' ' || c == '-') continue;
+    int32_t digit = Base32Value(c);
+    if (digit < 0) {
       error = "a character outside the code alphabet";
       return false;
     }
+    if (length < kMaxCodeLength) digits[length] = static_cast<uint8_t>(digit);
+    ++length;
   }
-  if (characters.size() > kMaxCodeLength) {
+  if (length > kMaxCodeLength) {
     error = "the length of no identity code";
     return false;
   }
-  const auto length = static_cast<int32_t>(characters.size());
-  const int32_t groups = length / kCharsPerGroup;
-  if (length % kCharsPerGroup != 0 || groups % 2 != 0) {
+  const auto characters = static_cast<int32_t>(length);
+  const int32_t groups = characters / kCharsPerGroup;
+  if (characters % kCharsPerGroup != 0 || groups % 2 != 0) {
     error = "not a whole number of code groups";
     return false;
   }
@@ -71,25 +78,38 @@ bool ReadIdentityCodeBytes(std::string_view code, std::vector<uint8_t>& bytes, s
     error = "the length of no identity code";
     return false;
   }
-  DString out;
-  const int32_t count = CodeToBytes(characters.c_str(), out);
-  if (count > size) {
-    error = "the padding of the code is not zero";
-    return false;
+  // Two groups are 40 bits, five whole bytes, most significant first.
+  bytes.resize(static_cast<size_t>(decoded));
+  for (size_t pair = 0; pair < length / kCharsPerPair; ++pair) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < kCharsPerPair; ++i)
+      value = value << 5 | digits[pair * kCharsPerPair + i];
+    for (size_t i = 0; i < kBytesPerPair; ++i) {
+      bytes[pair * kBytesPerPair + i] =
+          static_cast<uint8_t>(value >> (8 * (kBytesPerPair - 1 - i)));
+    }
   }
-  bytes.assign(static_cast<size_t>(size), 0);
-  std::memcpy(bytes.data(), out.Text(), static_cast<size_t>(count));
+  for (int32_t i = size; i < decoded; ++i) {
+    if (bytes[static_cast<size_t>(i)] != 0) {
+      bytes.clear();
+      error = "the padding of the code is not zero";
+      return false;
+    }
+  }
+  bytes.resize(static_cast<size_t>(size));
   return true;
 }
 
-MachineIdDecoding DecodeMachineId(std::string_view code, const MachineKey& key) {
+MachineIdDecoder::MachineIdDecoder(const MachineKey& key) {
+  Rc5Init(libraryKey_, key.bytes, kMachineKeyLength, nullptr, kIdentityRounds);
+}
+
+MachineIdDecoding MachineIdDecoder::Decode(std::string_view code) const {
   MachineIdDecoding result;
   std::vector<uint8_t> bytes;
   if (!ReadIdentityCodeBytes(code, bytes, result.error)) return result;
 
-  Rc5Context keyContext;
-  Rc5Init(keyContext, key.bytes, kMachineKeyLength, nullptr, kIdentityRounds);
-  Rc5DecryptCbc(keyContext, bytes.data(), kSessionKeySize);
+  Rc5DecryptCbc(libraryKey_, bytes.data(), kSessionKeySize);
   Rc5Context textContext;
   Rc5Init(textContext, bytes.data(), kSessionKeySize, nullptr, kIdentityRounds);
   std::vector<uint8_t> text(bytes.begin() + kSessionKeySize, bytes.end());
@@ -100,4 +120,8 @@ MachineIdDecoding DecodeMachineId(std::string_view code, const MachineKey& key) 
   if (!result.valid) result.error = "it does not decipher to an identifier under this key";
   SecureWipe(text.data(), text.size());
   return result;
+}
+
+MachineIdDecoding DecodeMachineId(std::string_view code, const MachineKey& key) {
+  return MachineIdDecoder(key).Decode(code);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "crypto/rc5.h"
 #include "hal/machine_key.h"
 
 // The code without the spaces and hyphens people type between its groups.
@@ -29,4 +30,15 @@ struct MachineIdDecoding {
   std::string error;
 };
 
+// Decodes codes one after another under one library key, whose cipher is set up once.
+class MachineIdDecoder {
+ public:
+  explicit MachineIdDecoder(const MachineKey& key);
+  MachineIdDecoding Decode(std::string_view code) const;
+
+ private:
+  Rc5Context libraryKey_;  // wiped when the decoder goes
+};
+
+// One code, with a decoder made for it.
 MachineIdDecoding DecodeMachineId(std::string_view code, const MachineKey& key);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
 
 #include "crypto/rc5.h"
@@ -128,6 +130,83 @@ TEST_F(MachineIdDecoderTest, InvalidCodes) {
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   unsetenv(kMachineKeyFileVariable);
   EXPECT_FALSE(DecodeMachineId(code, other).valid);
+}
+
+// The bytes of a code by way of the codec's hexadecimal text, as the reader first worked: the
+// oracle of the reader that decodes pairs of groups straight into bytes.
+bool ReadThroughHexText(std::string_view code, std::vector<uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  const std::string characters = WithoutCodeSeparators(code);
+  for (char c : characters) {
+    if (Base32Value(c) < 0) {
+      error = "a character outside the code alphabet";
+      return false;
+    }
+  }
+  const size_t maxLength = (2 * (kSessionKeySize + kIdentityTextLimit - 8) + 9) / 10 * 8;
+  if (characters.size() > maxLength) {
+    error = "the length of no identity code";
+    return false;
+  }
+  const auto length = static_cast<int32_t>(characters.size());
+  const int32_t groups = length / 4;
+  if (length % 4 != 0 || groups % 2 != 0) {
+    error = "not a whole number of code groups";
+    return false;
+  }
+  const int32_t decoded = groups * 5 / 2;
+  const int32_t size = decoded / 8 * 8;
+  if (size < kSessionKeySize + 8 || size > kSessionKeySize + kIdentityTextLimit - 8 ||
+      decoded - size >= 5) {
+    error = "the length of no identity code";
+    return false;
+  }
+  DString out;
+  const int32_t count = CodeToBytes(characters.c_str(), out);
+  if (count > size) {
+    error = "the padding of the code is not zero";
+    return false;
+  }
+  bytes.assign(static_cast<size_t>(size), 0);
+  std::copy(out.Text(), out.Text() + count, bytes.begin());
+  return true;
+}
+
+TEST(ReadIdentityCodeBytes, AgreesWithTheReadingThroughHexText) {
+  std::mt19937 random(1289);
+  const std::string alphabet = "WX23456789ABCDEFGHIJKYMNZPQRSTUV";
+  // Mostly code characters, with separators, other spellings and now and then a stray byte.
+  const std::string extras = "  --01loOwxyz*\x80";
+  std::map<std::string, int> outcomes;
+  for (int round = 0; round < 20000; ++round) {
+    // Lengths around every code length, and some far too long.
+    size_t length = round % 50 == 0 ? 400 + random() % 200 : random() % 420;
+    bool clean = random() % 2 == 0;
+    // A zero tail makes the padding right more often.
+    size_t zeros = random() % 2 == 0 ? random() % 6 : 0;
+    std::string code;
+    for (size_t i = 0; i < length; ++i) {
+      if (i + zeros >= length) {
+        code += 'W';
+      } else if (!clean && random() % 40 == 0) {
+        code += extras[random() % extras.size()];
+      } else {
+        code += alphabet[random() % alphabet.size()];
+      }
+    }
+    std::vector<uint8_t> expected;
+    std::vector<uint8_t> bytes;
+    std::string expectedError;
+    std::string error;
+    bool expectedOk = ReadThroughHexText(code, expected, expectedError);
+    ASSERT_EQ(ReadIdentityCodeBytes(code, bytes, error), expectedOk) << code;
+    EXPECT_EQ(bytes, expected) << code;
+    EXPECT_EQ(error, expectedError) << code;
+    ++outcomes[expectedOk ? "read" : expectedError];
+  }
+  // Every outcome came up often enough to count.
+  EXPECT_EQ(outcomes.size(), 5u);
+  for (const auto& [outcome, count] : outcomes) EXPECT_GT(count, 50) << outcome;
 }
 
 // About one code in 256 ends in an enciphered zero byte, which CodeToBytes alone would drop.
