@@ -26,7 +26,9 @@ class StaticObject {
     Get().~T();
   }
   bool built() const { return built_; }
-  T& Get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
+  // Through void*, as placement new did: the storage is aligned for T, which a direct cast from
+  // the byte array does not show (-Wcast-align on targets with strict alignment).
+  T& Get() { return *std::launder(static_cast<T*>(static_cast<void*>(storage_))); }
 
  private:
   alignas(T) unsigned char storage_[sizeof(T)] = {};

@@ -159,15 +159,15 @@ TEST(DStringCase, AccentInsensitiveSearchMatchesAModelInBothEncodings) {
   struct Letter {
     std::string utf8;
     char cp1252;
-    char plain;  // -1 when the letter stays as it is
+    char plain;  // 0 when the letter stays as it is
   };
-  const Letter kLetters[] = {{"e", 'e', -1},
+  const Letter kLetters[] = {{"e", 'e', 0},
                              {"\xC3\xA9", '\xE9', 'e'},
                              {"\xC3\x89", '\xC9', 'E'},
                              {"-", '-', ' '},
-                             {" ", ' ', -1},
-                             {"\xC2\xA9", '\xA9', -1},
-                             {"s", 's', -1}};
+                             {" ", ' ', 0},
+                             {"\xC2\xA9", '\xA9', 0},
+                             {"s", 's', 0}};
   std::mt19937 rng(17);
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   int found = 0;
@@ -185,17 +185,17 @@ TEST(DStringCase, AccentInsensitiveSearchMatchesAModelInBothEncodings) {
       for (int l : text) {
         offsets.push_back(static_cast<int32_t>(encoded.size()));
         encoded += codePage == 65001 ? kLetters[l].utf8 : std::string(1, kLetters[l].cp1252);
-        char c = kLetters[l].plain < 0 ? kLetters[l].cp1252 : kLetters[l].plain;
+        char c = kLetters[l].plain == 0 ? kLetters[l].cp1252 : kLetters[l].plain;
         simple += ignoreCase ? upper(c) : c;
       }
       offsets.push_back(static_cast<int32_t>(encoded.size()));
       std::string wanted;
       for (int l : needle) {
-        char c = kLetters[l].plain < 0 ? kLetters[l].cp1252 : kLetters[l].plain;
+        char c = kLetters[l].plain == 0 ? kLetters[l].cp1252 : kLetters[l].plain;
         wanted += ignoreCase ? upper(c) : c;
         // The needle comes simplified and upper-cased; a letter without a base stays encoded.
         bool keptEncoded =
-            codePage == 65001 && kLetters[l].plain < 0 && kLetters[l].utf8.size() > 1;
+            codePage == 65001 && kLetters[l].plain == 0 && kLetters[l].utf8.size() > 1;
         needleText += keptEncoded ? kLetters[l].utf8 : std::string(1, wanted.back());
       }
       int32_t want = -1;

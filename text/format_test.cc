@@ -126,13 +126,18 @@ TEST(Format, UnknownConversionsAndUnfinishedFormats) {
   });
 }
 
-TEST(Format, PointersAreSixteenUpperCaseDigits) {
+// A pointer takes all the digits of its width: 8 on the 32-bit device, 16 on a 64-bit host.
+TEST(Format, PointersAreUpperCaseDigitsOfTheirFullWidth) {
+  auto full = [](const std::string& digits) {
+    return std::string(2 * sizeof(void*) - digits.size(), '0') + digits;
+  };
   ExpectCases({
-      {Formatted("%p", reinterpret_cast<void*>(0x1234abcdULL)), "000000001234ABCD", "%p"},
-      {Formatted("%p", static_cast<void*>(nullptr)), "0000000000000000", "null %p"},
+      {Formatted("%p", reinterpret_cast<void*>(0x1234abcdULL)), full("1234ABCD"), "%p"},
+      {Formatted("%p", static_cast<void*>(nullptr)), full(""), "null %p"},
       {Formatted("%.0p|", static_cast<void*>(nullptr)), "|", "null %p, precision 0"},
-      {Formatted("%20p|", reinterpret_cast<void*>(0xFFULL)), "    00000000000000FF|", "width"},
-      {Formatted("%lp", reinterpret_cast<void*>(0x10ULL)), "0000000000000010", "'l' dropped"},
+      {Formatted("%20p|", reinterpret_cast<void*>(0xFFULL)),
+       std::string(20 - 2 * sizeof(void*), ' ') + full("FF") + "|", "width"},
+      {Formatted("%lp", reinterpret_cast<void*>(0x10ULL)), full("10"), "'l' dropped"},
   });
 }
 
