@@ -124,17 +124,15 @@ const TCodePageTable& LoadedTables() {
     auto* loaded = new TCodePageTable;
     std::vector<TCodePageVorel> records;
     for (uint32_t codePage : {1251u, 1252u, 1253u}) {
-      TCodePageVorel record;
-      std::string error;
-      if (BuildCodePageRecord(codePage, record, error)) records.push_back(record);
+      Result<TCodePageVorel> record = BuildCodePageRecord(codePage);
+      if (record) records.push_back(*record);
     }
     std::string path = "/tmp/code_page_bench.tables";
     if (FILE* file = std::fopen(path.c_str(), "wb")) {
       std::string contents = EncodeCodePageFile(records);
       std::fwrite(contents.data(), 1, contents.size(), file);
       std::fclose(file);
-      std::string error;
-      LoadCodePageFile(*loaded, path, error);
+      (void)LoadCodePageFile(*loaded, path);
       std::remove(path.c_str());
     }
     return loaded;

@@ -58,18 +58,14 @@ std::string EncodeCodePageFile(const std::vector<TCodePageVorel>& records) {
   return out;
 }
 
-bool DecodeCodePageFile(std::string_view bytes, std::vector<TCodePageVorel>& records,
-                        std::string& error) {
-  records.clear();
+Result<std::vector<TCodePageVorel>> DecodeCodePageFile(std::string_view bytes) {
   std::vector<TCodePageVorel> decoded;
   if (bytes.size() < kRecordsOffset || !bytes.starts_with(kCodePageFileHeader)) {
-    error = "not a code page table file";
-    return false;
+    return Failure{"not a code page table file"};
   }
   uint64_t count = LoadLe32(bytes.data() + kCountOffset);
   if (bytes.size() - kRecordsOffset != count * kCodePageRecordSize) {
-    error = "the file's size does not match its record count";
-    return false;
+    return Failure{"the file's size does not match its record count"};
   }
   std::set<uint32_t> seen;
   for (uint64_t i = 0; i < count; ++i) {
@@ -77,42 +73,37 @@ bool DecodeCodePageFile(std::string_view bytes, std::vector<TCodePageVorel>& rec
     std::string which = "record " + std::to_string(i + 1) + ": ";
     if (record.codePage == 0 || record.codePage == kCodePageUtf8 ||
         record.codePage == kNoCodePage) {
-      error = which + "code page " + std::to_string(record.codePage) + " cannot have a table";
-      return false;
+      return Failure{which + "code page " + std::to_string(record.codePage) +
+                     " cannot have a table"};
     }
     if (!record.HasValidBlocks()) {
-      error = which + "blockCount must be 1 or 5";
-      return false;
+      return Failure{which + "blockCount must be 1 or 5"};
     }
     if (!seen.insert(record.codePage).second) {
-      error = which + "code page " + std::to_string(record.codePage) + " appears twice";
-      return false;
+      return Failure{which + "code page " + std::to_string(record.codePage) + " appears twice"};
     }
     decoded.push_back(record);
   }
-  records = std::move(decoded);
-  return true;
+  return decoded;
 }
 
-int32_t LoadCodePageFile(TCodePageTable& registry, const std::string& path, std::string& error) {
+Result<int32_t> LoadCodePageFile(TCodePageTable& registry, const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    error = "cannot open " + path;
-    return -1;
+    return Failure{"cannot open " + path};
   }
   std::ostringstream content;
   content << file.rdbuf();
   std::string bytes = content.str();
   if (file.bad()) {
-    error = "cannot read " + path;
-    return -1;
+    return Failure{"cannot read " + path};
   }
-  std::vector<TCodePageVorel> records;
-  if (!DecodeCodePageFile(bytes, records, error)) return -1;
+  Result<std::vector<TCodePageVorel>> decoded = DecodeCodePageFile(bytes);
+  if (!decoded) return Failure{decoded.error()};
+  const std::vector<TCodePageVorel>& records = *decoded;
   for (const TCodePageVorel& record : records) {
     if (registry.Find(record.codePage) >= 0) {
-      error = "code page " + std::to_string(record.codePage) + " already has a record";
-      return -1;
+      return Failure{"code page " + std::to_string(record.codePage) + " already has a record"};
     }
   }
   for (const TCodePageVorel& record : records) {

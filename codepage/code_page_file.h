@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codepage/code_page_table.h"
+#include "runtime/result.h"
 
 inline constexpr std::string_view kCodePageFileHeader = "VorelNav-codepage table file";
 inline constexpr size_t kCodePageRecordSize = 4 + 4 + 2 * 640 + 4 * 256;
@@ -17,13 +18,12 @@ inline constexpr size_t kCodePageRecordSize = 4 + 4 + 2 * 640 + 4 * 256;
 // The file's bytes for these records.
 std::string EncodeCodePageFile(const std::vector<TCodePageVorel>& records);
 
-// The records of a file's bytes; false with a reason for a wrong header, a size that does not
+// The records of a file's bytes; a failure gives the reason: a wrong header, a size that does not
 // match the count, a record that names code page 0, 65001 or -1, a blockCount other than 1 or 5,
 // or a code page that appears twice.
-bool DecodeCodePageFile(std::string_view bytes, std::vector<TCodePageVorel>& records,
-                        std::string& error);
+Result<std::vector<TCodePageVorel>> DecodeCodePageFile(std::string_view bytes);
 
 // Adds every record of the file at `path` to `registry`, all or none: a file that cannot be read
 // or decoded, or that holds a code page the registry already has, adds nothing. Returns the
-// number of records added, or -1 with a reason.
-int32_t LoadCodePageFile(TCodePageTable& registry, const std::string& path, std::string& error);
+// number of records added, or a failure with the reason.
+Result<int32_t> LoadCodePageFile(TCodePageTable& registry, const std::string& path);

@@ -12,10 +12,9 @@
 namespace {
 
 TCodePageVorel Built(uint32_t codePage) {
-  TCodePageVorel record;
-  std::string error;
-  EXPECT_TRUE(BuildCodePageRecord(codePage, record, error)) << error;
-  return record;
+  Result<TCodePageVorel> record = BuildCodePageRecord(codePage);
+  EXPECT_TRUE(record.ok()) << record.error();
+  return record.ok() ? *record : TCodePageVorel{};
 }
 
 bool SameRecord(const TCodePageVorel& a, const TCodePageVorel& b) {
@@ -27,9 +26,9 @@ TEST(CodePageFile, RecordsSurviveAWriteAndARead) {
   std::string bytes = EncodeCodePageFile(records);
   EXPECT_EQ(bytes.size(), kCodePageFileHeader.size() + 4 + 2 * kCodePageRecordSize);
   EXPECT_TRUE(bytes.starts_with("VorelNav-codepage table file"));
-  std::vector<TCodePageVorel> read;
-  std::string error;
-  ASSERT_TRUE(DecodeCodePageFile(bytes, read, error)) << error;
+  Result<std::vector<TCodePageVorel>> decoded = DecodeCodePageFile(bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  const std::vector<TCodePageVorel>& read = *decoded;
   ASSERT_EQ(read.size(), 2u);
   EXPECT_TRUE(SameRecord(read[0], records[0]));
   EXPECT_TRUE(SameRecord(read[1], records[1]));
@@ -70,28 +69,27 @@ TEST(CodePageFile, BadFilesAreRefusedWithAReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TCodePageVorel> records;
-    std::string error;
-    EXPECT_FALSE(DecodeCodePageFile(c.bytes, records, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(records.empty());
+    Result<std::vector<TCodePageVorel>> records = DecodeCodePageFile(c.bytes);
+    EXPECT_FALSE(records.ok());
+    EXPECT_FALSE(records.error().empty());
   }
 }
 
 TEST(CodePageFile, LoadingAddsAllRecordsOrNone) {
   TCodePageTable registry;
   TempFile file(EncodeCodePageFile({Built(1251), Built(1256)}));
-  std::string error;
-  EXPECT_EQ(LoadCodePageFile(registry, file.path(), error), 2) << error;
+  Result<int32_t> loaded = LoadCodePageFile(registry, file.path());
+  EXPECT_EQ(loaded.ok() ? *loaded : -1, 2) << loaded.error();
   EXPECT_EQ(registry.Find(1251), 0);
   EXPECT_EQ(registry.Find(1256), 1);
   EXPECT_EQ(registry.At(1).blockCount, 5u);
   TempFile overlapping(EncodeCodePageFile({Built(1250), Built(1256)}));
-  EXPECT_EQ(LoadCodePageFile(registry, overlapping.path(), error), -1);
+  EXPECT_FALSE(LoadCodePageFile(registry, overlapping.path()).ok());
   EXPECT_EQ(registry.Count(), 2);
   EXPECT_EQ(registry.Find(1250), -1);
-  EXPECT_EQ(LoadCodePageFile(registry, "/nonexistent/table", error), -1);
-  EXPECT_EQ(error, "cannot open /nonexistent/table");
+  Result<int32_t> missing = LoadCodePageFile(registry, "/nonexistent/table");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "cannot open /nonexistent/table");
 }
 
 TEST(CodePageRecordBuilder, FillsEveryMapFromTheHost) {
@@ -114,11 +112,10 @@ TEST(CodePageRecordBuilder, FillsEveryMapFromTheHost) {
   EXPECT_EQ(arabic.unicode[0xC8 + 128], 0xFE91);
   EXPECT_EQ(arabic.unicode[0xC8 + 256], 0xFE92);
   EXPECT_EQ(arabic.unicode[0xC8 + 384], 0xFE90);
-  TCodePageVorel record;
-  std::string error;
-  EXPECT_FALSE(BuildCodePageRecord(932, record, error));
-  EXPECT_EQ(error, "code page 932 is not a single-byte code page");
-  EXPECT_FALSE(BuildCodePageRecord(1200, record, error));
+  Result<TCodePageVorel> shiftJis = BuildCodePageRecord(932);
+  EXPECT_FALSE(shiftJis.ok());
+  EXPECT_EQ(shiftJis.error(), "code page 932 is not a single-byte code page");
+  EXPECT_FALSE(BuildCodePageRecord(1200).ok());
 }
 
 }  // namespace

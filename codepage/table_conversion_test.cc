@@ -51,9 +51,9 @@ std::u16string Probe(const TCodePageVorel& record) {
 TEST(TableWideToByte, GivesWhatScanningTheRecordGives) {
   std::vector<TCodePageVorel> records;
   for (uint32_t codePage : {1250u, 1251u, 1252u, 1253u, 1255u, 1256u}) {
-    TCodePageVorel record;
-    std::string error;
-    ASSERT_TRUE(BuildCodePageRecord(codePage, record, error)) << error;
+    Result<TCodePageVorel> built = BuildCodePageRecord(codePage);
+    ASSERT_TRUE(built.ok()) << built.error();
+    const TCodePageVorel& record = *built;
     records.push_back(record);
   }
   // A record whose entries fall in a different page each, more pages than the lookup holds, and
@@ -72,9 +72,9 @@ TEST(TableWideToByte, GivesWhatScanningTheRecordGives) {
 }
 
 TEST(TableByteToWide, GivesEachByteTheCharacterOfTheRecord) {
-  TCodePageVorel record;
-  std::string error;
-  ASSERT_TRUE(BuildCodePageRecord(1251, record, error)) << error;
+  Result<TCodePageVorel> built = BuildCodePageRecord(1251);
+  ASSERT_TRUE(built.ok()) << built.error();
+  const TCodePageVorel& record = *built;
   // Every byte, then random bytes, at lengths that leave every remainder of the eight-byte steps.
   std::string bytes;
   for (int byte = 1; byte < 256; ++byte) bytes += static_cast<char>(byte);

@@ -138,14 +138,14 @@ class TableConversion : public ::testing::Test {
   void SetUp() override {
     std::vector<TCodePageVorel> records;
     for (uint32_t codePage : {1251u, 1252u, 1256u}) {
-      TCodePageVorel record;
-      std::string error;
-      ASSERT_TRUE(BuildCodePageRecord(codePage, record, error)) << error;
+      Result<TCodePageVorel> built = BuildCodePageRecord(codePage);
+      ASSERT_TRUE(built.ok()) << built.error();
+      const TCodePageVorel& record = *built;
       records.push_back(record);
     }
     TempFile file(EncodeCodePageFile(records));
-    std::string error;
-    ASSERT_EQ(LoadCodePageFile(registry_, file.path(), error), 3) << error;
+    Result<int32_t> loaded = LoadCodePageFile(registry_, file.path());
+    ASSERT_EQ(loaded.ok() ? *loaded : -1, 3) << loaded.error();
   }
   TCodePageTable registry_;
 };

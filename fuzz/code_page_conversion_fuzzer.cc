@@ -21,9 +21,9 @@ const TCodePageTable& Registry() {
   static TCodePageTable* registry = [] {
     auto* table = new TCodePageTable();
     for (uint32_t codePage : {1251u, 1256u}) {
-      std::string error;
-      TCodePageVorel record;
-      if (!BuildCodePageRecord(codePage, record, error)) std::abort();
+      Result<TCodePageVorel> built = BuildCodePageRecord(codePage);
+      if (!built) std::abort();
+      const TCodePageVorel& record = *built;
       table->LoadCodePage([&](TCodePageVorel& filled) {
         filled = record;
         return true;
@@ -89,8 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DString wide;
   AssignUtf16(wide, units.c_str(), static_cast<int32_t>(units.size()));
 
-  std::vector<TCodePageVorel> records;
-  std::string error;
-  DecodeCodePageFile(bytes, records, error);
+  (void)DecodeCodePageFile(bytes);
   return 0;
 }

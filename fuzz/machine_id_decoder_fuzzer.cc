@@ -16,13 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view code(reinterpret_cast<const char*>(data), size);
   MachineKey key;
   if (!LoadMachineKey(key)) std::abort();
-  std::string error;
 
   MachineIdDecoding decoded = DecodeMachineId(code, key);
-  std::vector<uint8_t> bytes;
-  bool readable = ReadIdentityCodeBytes(code, bytes, error);
-  if (decoded.valid && !readable) std::abort();
-  if (!readable) return 0;
+  Result<std::vector<uint8_t>> read = ReadIdentityCodeBytes(code);
+  if (decoded.valid && !read) std::abort();
+  if (!read) return 0;
+  const std::vector<uint8_t>& bytes = *read;
 
   std::string canonical;
   for (char c : WithoutCodeSeparators(code)) canonical += Base32Digit(Base32Value(c));

@@ -129,9 +129,9 @@ TEST_F(MachineIdTest, SessionKeyFromTheRandomSource) {
   ASSERT_TRUE(GetMachineId(code));
   EXPECT_EQ(std::rand(), expectedRand);
 
-  std::vector<uint8_t> bytes;
-  std::string error;
-  ASSERT_TRUE(ReadIdentityCodeBytes(code, bytes, error)) << error;
+  Result<std::vector<uint8_t>> read = ReadIdentityCodeBytes(code);
+  ASSERT_TRUE(read.ok()) << read.error();
+  std::vector<uint8_t>& bytes = *read;
   MachineKey key;
   ASSERT_TRUE(LoadMachineKey(key).ok());
   Rc5Context context;

@@ -23,19 +23,17 @@ int main(int argc, char** argv) {
       std::cerr << "codepage_table: " << argv[i] << " is not a code page number\n";
       return 2;
     }
-    TCodePageVorel record;
-    std::string error;
-    if (!BuildCodePageRecord(static_cast<uint32_t>(number), record, error)) {
-      std::cerr << "codepage_table: " << error << '\n';
+    Result<TCodePageVorel> record = BuildCodePageRecord(static_cast<uint32_t>(number));
+    if (!record) {
+      std::cerr << "codepage_table: " << record.error() << '\n';
       return 1;
     }
-    records.push_back(record);
+    records.push_back(*record);
   }
   std::string bytes = EncodeCodePageFile(records);
-  std::vector<TCodePageVorel> check;
-  std::string error;
-  if (!DecodeCodePageFile(bytes, check, error)) {
-    std::cerr << "codepage_table: " << error << '\n';
+  Result<std::vector<TCodePageVorel>> check = DecodeCodePageFile(bytes);
+  if (!check) {
+    std::cerr << "codepage_table: " << check.error() << '\n';
     return 1;
   }
   std::ofstream out(argv[1], std::ios::binary);

@@ -97,23 +97,20 @@ void FillContextualBlocks(TCodePageVorel& record) {
 
 }  // namespace
 
-bool BuildCodePageRecord(uint32_t codePage, TCodePageVorel& record, std::string& error) {
-  record = TCodePageVorel{};
+Result<TCodePageVorel> BuildCodePageRecord(uint32_t codePage) {
+  TCodePageVorel record{};
   ce::CPINFO info;
   if (ce::GetCPInfo(codePage, &info) == ce::kFalse) {
-    error = "code page " + std::to_string(codePage) + " is unknown to the system converter";
-    return false;
+    return Failure{"code page " + std::to_string(codePage) + " is unknown to the system converter"};
   }
   if (info.MaxCharSize != 1) {
-    error = "code page " + std::to_string(codePage) + " is not a single-byte code page";
-    return false;
+    return Failure{"code page " + std::to_string(codePage) + " is not a single-byte code page"};
   }
   char16_t characters[256];
   for (int byte = 0; byte < 256; ++byte) {
     char input = static_cast<char>(byte);
     if (ce::MultiByteToWideChar(codePage, 0, &input, 1, &characters[byte], 1) != 1) {
-      error = "code page " + std::to_string(codePage) + " could not be read";
-      return false;
+      return Failure{"code page " + std::to_string(codePage) + " could not be read"};
     }
   }
   record.codePage = codePage;
@@ -126,5 +123,5 @@ bool BuildCodePageRecord(uint32_t codePage, TCodePageVorel& record, std::string&
   if (arabic) FillContextualBlocks(record);
   FillCaseMaps(codePage, characters, record);
   FillPlainMaps(characters, record);
-  return true;
+  return record;
 }

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "codepage/code_page_table.h"
+#include "runtime/result.h"
 
-// False with a reason when the system converter does not know the code page or it is not a
-// single-byte code page.
-bool BuildCodePageRecord(uint32_t codePage, TCodePageVorel& record, std::string& error);
+// The record; a failure gives the reason when the system converter does not know the code page or
+// it is not a single-byte code page.
+Result<TCodePageVorel> BuildCodePageRecord(uint32_t codePage);

@@ -8,8 +8,8 @@
 Result<const HalLibrary*> HalAccess::Open() {
   if (library_ != nullptr) return library_.get();
   auto library = std::make_unique<HalLibrary>();
-  std::string error;
-  if (!library->Open(path_, error)) return Failure{"cannot load " + path_ + ": " + error};
+  Result<bool> opened = library->Open(path_);
+  if (!opened) return Failure{"cannot load " + path_ + ": " + opened.error()};
   library_ = std::move(library);
   if (library_->Get<HAL_BOOL()>("HAL_INIT")() == 0) {
     std::cerr << "halctl: warning: the device layer could not be opened\n";

@@ -11,12 +11,11 @@ HalLibrary::~HalLibrary() {
   if (handle_ != nullptr) dlclose(handle_);
 }
 
-bool HalLibrary::Open(const std::string& path, std::string& error) {
+Result<bool> HalLibrary::Open(const std::string& path) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* message = dlerror();
-    error = message != nullptr ? message : "unknown loader error";
-    return false;
+    return Failure{message != nullptr ? message : "unknown loader error"};
   }
   return true;
 }

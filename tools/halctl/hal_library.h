@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "runtime/result.h"
+
 class HalLibrary {
  public:
   HalLibrary() = default;
@@ -11,8 +13,8 @@ class HalLibrary {
   HalLibrary& operator=(const HalLibrary&) = delete;
   ~HalLibrary();
 
-  // Opens the library at `path`; false with the loader's message in `error`.
-  bool Open(const std::string& path, std::string& error);
+  // Opens the library at `path`; a failure carries the loader's message.
+  Result<bool> Open(const std::string& path);
 
   // The export `name` as a function of type `Function`; throws ExportMissing when absent.
   template <class Function>

@@ -46,8 +46,7 @@ std::string WithoutCodeSeparators(std::string_view code) {
   return characters;
 }
 
-bool ReadIdentityCodeBytes(std::string_view code, std::vector<uint8_t>& bytes, std::string& error) {
-  bytes.clear();
+Result<std::vector<uint8_t>> ReadIdentityCodeBytes(std::string_view code) {
   // The digit values of the characters, as long as they fit the longest code; every character is
   // still checked against the alphabet.
   uint8_t digits[kMaxCodeLength];
@@ -56,30 +55,26 @@ bool ReadIdentityCodeBytes(std::string_view code, std::vector<uint8_t>& bytes, s
     if (c == ' ' || c == '-') continue;
     int32_t digit = Base32Value(c);
     if (digit < 0) {
-      error = "a character outside the code alphabet";
-      return false;
+      return Failure{"a character outside the code alphabet"};
     }
     if (length < kMaxCodeLength) digits[length] = static_cast<uint8_t>(digit);
     ++length;
   }
   if (length > kMaxCodeLength) {
-    error = "the length of no identity code";
-    return false;
+    return Failure{"the length of no identity code"};
   }
   const auto characters = static_cast<int32_t>(length);
   const int32_t groups = characters / kCharsPerGroup;
   if (characters % kCharsPerGroup != 0 || groups % 2 != 0) {
-    error = "not a whole number of code groups";
-    return false;
+    return Failure{"not a whole number of code groups"};
   }
   const int32_t decoded = groups * 5 / 2;
   const int32_t size = decoded / kRc5BlockSize * kRc5BlockSize;
   if (size < kMinBytes || size > kMaxBytes || decoded - size >= 5) {
-    error = "the length of no identity code";
-    return false;
+    return Failure{"the length of no identity code"};
   }
   // Two groups are 40 bits, five whole bytes, most significant first.
-  bytes.resize(static_cast<size_t>(decoded));
+  std::vector<uint8_t> bytes(static_cast<size_t>(decoded));
   for (size_t pair = 0; pair < length / kCharsPerPair; ++pair) {
     uint64_t value = 0;
     for (size_t i = 0; i < kCharsPerPair; ++i)
@@ -91,13 +86,11 @@ bool ReadIdentityCodeBytes(std::string_view code, std::vector<uint8_t>& bytes, s
   }
   for (int32_t i = size; i < decoded; ++i) {
     if (bytes[static_cast<size_t>(i)] != 0) {
-      bytes.clear();
-      error = "the padding of the code is not zero";
-      return false;
+      return Failure{"the padding of the code is not zero"};
     }
   }
   bytes.resize(static_cast<size_t>(size));
-  return true;
+  return bytes;
 }
 
 MachineIdDecoder::MachineIdDecoder(const MachineKey& key) {
@@ -106,8 +99,12 @@ MachineIdDecoder::MachineIdDecoder(const MachineKey& key) {
 
 MachineIdDecoding MachineIdDecoder::Decode(std::string_view code) const {
   MachineIdDecoding result;
-  std::vector<uint8_t> bytes;
-  if (!ReadIdentityCodeBytes(code, bytes, result.error)) return result;
+  Result<std::vector<uint8_t>> read = ReadIdentityCodeBytes(code);
+  if (!read) {
+    result.error = read.error();
+    return result;
+  }
+  std::vector<uint8_t>& bytes = *read;
 
   Rc5DecryptCbc(libraryKey_, bytes.data(), kSessionKeySize);
   Rc5Context textContext;

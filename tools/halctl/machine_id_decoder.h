@@ -12,15 +12,16 @@
 
 #include "crypto/rc5.h"
 #include "hal/machine_key.h"
+#include "runtime/result.h"
 
 // The code without the spaces and hyphens people type between its groups.
 std::string WithoutCodeSeparators(std::string_view code);
 
 // The bytes a code stands for (enciphered session key, then the enciphered text in whole 8-byte
-// blocks), read from `code` with spaces and hyphens between characters ignored. False with the
-// reason in `error` when the code is not made of base-32 groups, its length fits no identity code,
-// or the padding of its encoding is not zero.
-bool ReadIdentityCodeBytes(std::string_view code, std::vector<uint8_t>& bytes, std::string& error);
+// blocks), read from `code` with spaces and hyphens between characters ignored. A failure says
+// why: the code is not made of base-32 groups, its length fits no identity code, or the padding of
+// its encoding is not zero.
+Result<std::vector<uint8_t>> ReadIdentityCodeBytes(std::string_view code);
 
 struct MachineIdDecoding {
   bool valid = false;

@@ -70,9 +70,9 @@ TEST_F(MachineIdDecoderTest, SessionKeyIsTheDrawsReversed) {
 
   next = 0x1000;
   std::string code = Encipher("0123456789AB");
-  std::vector<uint8_t> bytes;
-  std::string error;
-  ASSERT_TRUE(ReadIdentityCodeBytes(code, bytes, error)) << error;
+  Result<std::vector<uint8_t>> read = ReadIdentityCodeBytes(code);
+  ASSERT_TRUE(read.ok()) << read.error();
+  std::vector<uint8_t>& bytes = *read;
   Rc5Context keyContext;
   Rc5Init(keyContext, key_.bytes, kMachineKeyLength, nullptr, kIdentityRounds);
   ASSERT_TRUE(Rc5DecryptCbc(keyContext, bytes.data(), kSessionKeySize));
@@ -195,13 +195,12 @@ TEST(ReadIdentityCodeBytes, AgreesWithTheReadingThroughHexText) {
       }
     }
     std::vector<uint8_t> expected;
-    std::vector<uint8_t> bytes;
     std::string expectedError;
-    std::string error;
     bool expectedOk = ReadThroughHexText(code, expected, expectedError);
-    ASSERT_EQ(ReadIdentityCodeBytes(code, bytes, error), expectedOk) << code;
-    EXPECT_EQ(bytes, expected) << code;
-    EXPECT_EQ(error, expectedError) << code;
+    Result<std::vector<uint8_t>> read = ReadIdentityCodeBytes(code);
+    ASSERT_EQ(read.ok(), expectedOk) << code;
+    EXPECT_EQ(read.ok() ? *read : std::vector<uint8_t>(), expected) << code;
+    EXPECT_EQ(read.error(), expectedError) << code;
     ++outcomes[expectedOk ? "read" : expectedError];
   }
   // Every outcome came up often enough to count.
