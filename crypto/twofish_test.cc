@@ -1,5 +1,5 @@
-// TwoFish against the paper's known answers (256-bit keys) and against libgcrypt on seeded random
-// keys, vectors and lengths; the 128-bit answers show that every key is keyed as 256 bits.
+// TwoFish against the paper's known answers (256-bit keys); the 128-bit answers show that every key
+// is keyed as 256 bits. The comparison with libgcrypt is in twofish_gcrypt_test.cc.
 #include "crypto/twofish.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/gcrypt_twofish_peer.h"
+#include "testing/twofish_steps.h"
 #include "testing/vector_file.h"
 
 namespace {
@@ -25,29 +25,6 @@ std::vector<KnownAnswer> ReadKnownAnswers(std::string_view file) {
       answers.push_back({line.fields[0], line.fields[1], line.fields[2]});
   }
   return answers;
-}
-
-const Bytes kZeroVector(16, 0);
-
-TwoFishContext Keyed(const Bytes& key, const Bytes& iv = kZeroVector) {
-  TwoFishContext context;
-  TwoFishInit(context, key.data(), static_cast<int32_t>(key.size()), iv.data());
-  return context;
-}
-
-Bytes EncryptCbc(const TwoFishContext& context, Bytes data) {
-  EXPECT_TRUE(TwoFishEncryptCbc(context, data.data(), static_cast<int32_t>(data.size())));
-  return data;
-}
-
-Bytes DecryptCbc(const TwoFishContext& context, Bytes data) {
-  EXPECT_TRUE(TwoFishDecryptCbc(context, data.data(), static_cast<int32_t>(data.size())));
-  return data;
-}
-
-Bytes ZeroPadded(Bytes key) {
-  key.resize(kTwoFishKeyBytes, 0);
-  return key;
 }
 
 TEST(TwoFish, PublishedAnswersFor256BitKeys) {
@@ -83,26 +60,6 @@ TEST(TwoFish, SixteenByteKeysAreKeyedAs256BitKeysOfThePaddedKey) {
   // The all-zero 16-byte key gives the 256-bit zero-key answer.
   EXPECT_EQ(HexOf(EncryptCbc(Keyed(Bytes(16, 0)), Bytes(16, 0))),
             "57ff739d4dc92c1bd7fc01700cc8216f");
-}
-
-TEST(TwoFish, CbcMatchesLibgcryptOnRandomKeysVectorsAndLengths) {
-  std::mt19937 random(20261222);
-  auto randomBytes = [&random](size_t n) {
-    Bytes bytes(n);
-    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
-    return bytes;
-  };
-  for (int trial = 0; trial < 200; ++trial) {
-    Bytes key = randomBytes(1 + random() % 32);
-    Bytes iv = randomBytes(16);
-    Bytes plain = randomBytes(16 * (random() % 70));
-    SCOPED_TRACE("key " + HexOf(key) + " length " + std::to_string(plain.size()));
-    TwoFishContext context = Keyed(key, iv);
-    Bytes cipher = EncryptCbc(context, plain);
-    EXPECT_EQ(cipher, GcryptTwoFishCbc(true, ZeroPadded(key), iv, plain));
-    EXPECT_EQ(DecryptCbc(context, cipher), plain);
-    EXPECT_EQ(Bytes(context.chainingVector, context.chainingVector + 16), iv);
-  }
 }
 
 TEST(TwoFish, KeysLongerThan32BytesKeyWithTheirFirst32Bytes) {
