@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes one benchmark run (the Google Benchmark JSON files of scripts/bench) into bench/README.md
 as tables of the library against its peers, between two marker lines, with the speed targets of
-targets.txt marked met or missed. Everything outside the markers stays as written by hand. Standard
-library only, so it runs wherever the benchmarks do.
+targets.txt marked met or missed, and optionally a chart of every ratio against its target (an SVG
+drawn with matplotlib, the one module beyond the standard library, needed only for the chart).
+Everything outside the markers stays as written by hand.
 
-Usage: results_table.py RESULTS_DIR README [--targets FILE] [--machine TEXT]
+Usage: results_table.py RESULTS_DIR README [--targets FILE] [--machine TEXT] [--chart SVG]
 """
 
 import argparse
@@ -40,9 +41,20 @@ class Rate:
 
 @dataclass
 class Target:
+    """At least least_ratio times the peer's throughput; with the peer "ours", at least that rate
+    itself (per second, in what the row counts), for workloads that have no peer."""
+
     row: str
     peer: str
     least_ratio: float
+
+    @property
+    def absolute(self):
+        return self.peer == OURS
+
+    @property
+    def label(self):
+        return self.row if self.absolute else f"{self.row} vs {self.peer}"
 
 
 @dataclass
@@ -127,6 +139,7 @@ def read_results(directory):
 
 
 def parse_ratio(text):
+    """A ratio, or a rate for an absolute target: "2.5", "1/1.3" (within 1.3 times the time)."""
     numerator, _, denominator = text.partition("/")
     value = float(numerator) / float(denominator) if denominator else float(numerator)
     if not value > 0:
@@ -179,15 +192,43 @@ def ratio_of(ours, peer):
     return ours.per_second / peer.per_second
 
 
-def target_verdict(target, implementations):
+def format_duration(seconds):
+    for unit in ("s", "ms", "us", "ns"):
+        value = seconds / SECONDS_PER_UNIT[unit]
+        if value >= 1 or unit == "ns":
+            return f"{value:.3g} {'µs' if unit == 'us' else unit}"
+    return None  # not reached: the loop ends at ns
+
+
+def target_share(target, implementations):
+    """How far the measurement is from the target: its ratio over least_ratio (1.0 exactly at the
+    target), or None when it cannot be judged."""
+    ours = implementations.get(OURS)
+    if target.absolute:
+        if ours is None or ours.per_second is None:
+            return None
+        return ours.per_second / target.least_ratio
     peer = implementations.get(target.peer)
-    wanted = f"≥ {target.least_ratio:.2f}× {target.peer}"
-    if peer is None:
+    ratio = None if peer is None else ratio_of(ours, peer)
+    return None if ratio is None else ratio / target.least_ratio
+
+
+def target_verdict(target, implementations):
+    if target.absolute:
+        kind = implementations[OURS].kind if OURS in implementations else "calls"
+        if kind == "calls":
+            wanted = f"≤ {format_duration(1.0 / target.least_ratio)} a call"
+        else:
+            wanted = f"≥ {format_rate(Rate(kind, target.least_ratio))}"
+    else:
+        wanted = f"≥ {target.least_ratio:.2f}× {target.peer}"
+    if not target.absolute and target.peer not in implementations:
         return wanted + ": not measured", None
-    ratio = ratio_of(implementations.get(OURS), peer)
-    if ratio is None:
-        return wanted + ": no ratio", None
-    met = ratio >= target.least_ratio
+    share = target_share(target, implementations)
+    if share is None:
+        return wanted + (": not measured" if target.absolute else ": no ratio"), None
+    # Rounded so that a ratio exactly at its target, also written as 1/x, meets it.
+    met = round(share, 9) >= 1.0
     return f"{wanted}: {'met' if met else 'missed'}", met
 
 
@@ -280,8 +321,7 @@ def render(executables, targets, targets_link, machine=None):
     measured_rows = {row for e in executables for row in e.rows}
     unmeasured = [t for t in targets if t.row not in measured_rows]
     for target in unmeasured:
-        print(f"results_table: no results for the target {target.row} vs {target.peer}",
-              file=sys.stderr)
+        print(f"results_table: no results for the target {target.label}", file=sys.stderr)
     summary = (f"Targets ([{Path(targets_link).name}]({targets_link})): "
                f"{sum(1 for v in verdicts if v)} met, "
                f"{sum(1 for v in verdicts if v is False)} missed")
@@ -290,9 +330,63 @@ def render(executables, targets, targets_link, machine=None):
         summary += f", {unjudged} without a measurement"
     summary += "."
     if unmeasured:
-        summary += " Not in this run: " + ", ".join(
-            f"{t.row} vs {t.peer}" for t in unmeasured) + "."
+        summary += " Not in this run: " + ", ".join(t.label for t in unmeasured) + "."
     return ["", describe_run(executables, machine), "", summary, ""] + body
+
+
+def chart_rows(executables, targets):
+    """(label, ratio shown, target shown, met) for every target that has a measurement, in the
+    order of the targets file. An absolute target is shown as the rate over the target rate."""
+    measured = {}
+    for executable in executables:
+        measured.update(executable.rows)
+    rows = []
+    for target in targets:
+        implementations = measured.get(target.row)
+        share = None if implementations is None else target_share(target, implementations)
+        if share is None:
+            continue
+        met = round(share, 9) >= 1.0
+        if target.absolute:
+            rows.append((f"{target.label} (÷ target)", share, 1.0, met))
+        else:
+            rows.append((target.label, share * target.least_ratio, target.least_ratio, met))
+    return rows
+
+
+def write_chart(path, rows):
+    """An SVG of each ratio as a bar (green when it meets its target) with its target as a black
+    mark, on a logarithmic axis so that 0.25× and 4× lie as far from 1×. The same rows give the
+    same file: no date, fixed identifiers."""
+    try:
+        import matplotlib
+        matplotlib.use("svg")
+        from matplotlib import pyplot
+    except ImportError:
+        raise TableError("the chart needs matplotlib (Debian: python3-matplotlib)") from None
+    if not rows:
+        raise TableError("no target has a measurement to chart")
+    matplotlib.rcParams["svg.hashsalt"] = "results-chart"
+    labels = [label for label, _, _, _ in rows]
+    positions = range(len(rows))
+    figure, axes = pyplot.subplots(figsize=(9, 0.8 + 0.24 * len(rows)))
+    axes.barh(positions, [ratio for _, ratio, _, _ in rows], height=0.6,
+              color=["#4c9a2a" if met else "#c0392b" for _, _, _, met in rows])
+    axes.scatter([target for _, _, target, _ in rows], positions, marker="|", s=160,
+                 color="black", zorder=3, label="target")
+    axes.set_xscale("log")
+    axes.axvline(1.0, color="grey", linewidth=0.8)
+    axes.set_yticks(list(positions), labels, fontsize=7)
+    axes.set_ylim(len(rows) - 0.5, -0.5)
+    axes.set_xlabel("throughput ours ÷ peer (green: target met, red: missed)")
+    axes.legend(loc="lower right", fontsize=7)
+    figure.tight_layout()
+    try:
+        figure.savefig(path, format="svg", metadata={"Date": None})
+    except OSError as error:
+        raise TableError(f"{path}: {error.strerror}") from None
+    finally:
+        pyplot.close(figure)
 
 
 def replace_between_markers(text, lines, name="the README"):
@@ -326,6 +420,8 @@ def main(argv=None):
     parser.add_argument("readme", help="Markdown file with the two marker lines")
     parser.add_argument("--targets", default=DEFAULT_TARGETS, help="speed targets file")
     parser.add_argument("--machine", help="what the run was measured on, for the text")
+    parser.add_argument("--chart", help="SVG file to draw every ratio against its target into, "
+                        "shown in the README above the tables")
     arguments = parser.parse_args(argv)
     try:
         try:
@@ -334,8 +430,15 @@ def main(argv=None):
             raise TableError(f"{arguments.readme}: {error.strerror}") from None
         targets_link = os.path.relpath(arguments.targets, os.path.dirname(
             os.path.abspath(arguments.readme)))
-        lines = render(read_results(arguments.results), read_targets(arguments.targets),
-                       targets_link, arguments.machine)
+        executables = read_results(arguments.results)
+        targets = read_targets(arguments.targets)
+        lines = render(executables, targets, targets_link, arguments.machine)
+        if arguments.chart:
+            write_chart(arguments.chart, chart_rows(executables, targets))
+            chart_link = os.path.relpath(arguments.chart, os.path.dirname(
+                os.path.abspath(arguments.readme)))
+            lines[4:4] = ["", f"![Every ratio against its target]({chart_link})"]
+        print("\n".join(lines))
         write_atomically(arguments.readme, replace_between_markers(text, lines, arguments.readme))
     except TableError as error:
         print(f"results_table: {error}", file=sys.stderr)

@@ -24,10 +24,11 @@ class ResultsTableTest(unittest.TestCase):
         self.readme = self.folder / "README.md"
         shutil.copy(DATA / "README.md", self.readme)
 
-    def run_table(self, targets=DATA / "targets.txt", results=DATA / "results"):
+    def run_table(self, targets=DATA / "targets.txt", results=DATA / "results", chart=None):
         return subprocess.run(
             [sys.executable, str(SCRIPT), str(results), str(self.readme), "--targets",
-             str(targets), "--machine", "4 CPUs (Test CPU)"],
+             str(targets), "--machine", "4 CPUs (Test CPU)"] +
+            (["--chart", str(chart)] if chart else []),
             capture_output=True, text=True, check=False)
 
     def table_rows(self):
@@ -52,8 +53,13 @@ class ResultsTableTest(unittest.TestCase):
         # Without counters, calls per second of CPU time, whatever the time unit.
         self.assertEqual(rows["number/int32"], "| number/int32 | 25.0 M calls/s | "
                          "50.0 M calls/s (0.50×) | ≥ 0.50× to_chars: met |")
+        # Targets without a peer: a time a call (calls), a least rate (items).
+        self.assertEqual(rows["build/periodic"],
+                         "| build/periodic | 1.25 k calls/s | ≤ 1 ms a call: met |")
+        self.assertEqual(rows["decode/batch"],
+                         "| decode/batch | 400 k items/s | ≥ 500 k items/s: missed |")
         text = self.readme.read_text(encoding="utf-8")
-        self.assertIn("4 met, 1 missed, 2 without a measurement. "
+        self.assertIn("5 met, 2 missed, 2 without a measurement. "
                       "Not in this run: absent/case vs peer.", text)
         self.assertIn("Measured 2026-01-02 02:10 UTC on 4 CPUs (Test CPU), "
                       "load average 0.5–2.5 as each executable started", text)
@@ -73,6 +79,24 @@ class ResultsTableTest(unittest.TestCase):
         # A second run over the same results writes the same file.
         self.assertEqual(self.run_table().returncode, 0)
         self.assertEqual(self.readme.read_text(encoding="utf-8"), first)
+
+    def test_chart_draws_every_judged_target_the_same_way_each_time(self):
+        chart = self.folder / "results.svg"
+        done = self.run_table(chart=chart)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        svg = chart.read_text(encoding="utf-8")
+        self.assertTrue(svg.lstrip().startswith("<?xml"), svg[:80])
+        # Matplotlib writes each label as text (comments) in the SVG; unjudged targets are left out.
+        for label in ["hash/1KiB vs peer", "hash/64KiB vs peer", "convert/text vs other",
+                      "number/int32 vs to_chars", "build/periodic (÷ target)",
+                      "decode/batch (÷ target)"]:
+            self.assertIn(label, svg)
+        for absent in ["vs broken", "absent/case"]:
+            self.assertNotIn(absent, svg)
+        self.assertIn("![Every ratio against its target](results.svg)",
+                      self.readme.read_text(encoding="utf-8"))
+        self.assertEqual(self.run_table(chart=chart).returncode, 0)
+        self.assertEqual(chart.read_text(encoding="utf-8"), svg)
 
     def test_bad_input_fails_and_leaves_the_readme_alone(self):
         broken_targets = self.folder / "targets.txt"
