@@ -65,6 +65,11 @@ constexpr HostCodePage kHostCodePages[] = {
     {65001, "UTF-8", false},
 };
 static_assert(std::size(kHostCodePages) == kHostCodePageCount);
+// Sorted by number, for the binary search every conversion makes.
+static_assert(std::is_sorted(std::begin(kHostCodePages), std::end(kHostCodePages),
+                             [](const HostCodePage& a, const HostCodePage& b) {
+                               return a.number < b.number;
+                             }));
 
 // Each base letter with the number of its forms in U+FE80..U+FEF4, which follow one another.
 struct LetterForms {
@@ -86,9 +91,10 @@ constexpr WCHAR kFormsLast = 0xFEF4;
 
 const HostCodePage* FindHostCodePage(UINT number) {
   if (number == 0) number = 1252;
-  auto found = std::find_if(std::begin(kHostCodePages), std::end(kHostCodePages),
-                            [&](const HostCodePage& entry) { return entry.number == number; });
-  return found == std::end(kHostCodePages) ? nullptr : found;
+  auto found = std::lower_bound(
+      std::begin(kHostCodePages), std::end(kHostCodePages), number,
+      [](const HostCodePage& entry, UINT wanted) { return entry.number < wanted; });
+  return found == std::end(kHostCodePages) || found->number != number ? nullptr : found;
 }
 
 int HostCodePageIndex(const HostCodePage& entry) {
