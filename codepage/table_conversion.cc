@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "codepage/arabic_shaping.h"
@@ -38,6 +39,16 @@ void DecodeWord(const CharacterTable& characterOf, uint64_t word, char16_t* dest
   ((destination[k] = characterOf[word >> (8 * k) & 0xFF]), ...);
 }
 
+// The bytes of `sizeof...(k)` units, read at once: the stores may alias the source, which would
+// otherwise be read again after each of them.
+template <size_t... k>
+void EncodeUnits(const ByteOfUnit& byteOf, const char16_t* source, char* destination,
+                 std::index_sequence<k...>) {
+  std::array<char16_t, sizeof...(k)> units;
+  std::memcpy(units.data(), source, sizeof units);
+  ((destination[k] = static_cast<char>(byteOf(units[k]))), ...);
+}
+
 }  // namespace
 
 uint8_t TableCharToByte(const TCodePageVorel& record, char16_t unit) {
@@ -65,6 +76,9 @@ int32_t TableWideToByte(const TCodePageVorel& record, const char16_t* source, in
   }
   if (i < length) {
     ByteOfUnit byteOf(record);
+    for (; i + 8 <= length; i += 8) {
+      EncodeUnits(byteOf, source + i, destination + i, std::make_index_sequence<8>());
+    }
     for (; i < length; ++i) destination[i] = static_cast<char>(byteOf(source[i]));
   }
   destination[length] = '\0';

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codepage/arabic_shaping.h"
@@ -116,6 +118,29 @@ TEST(TableWideToByte, GivesWhatScanningTheRecordGives) {
     SCOPED_TRACE(record.codePage);
     std::u16string text = Probe(record);
     EXPECT_EQ(TableBytes(record, text), ScannedBytes(record, text));
+  }
+}
+
+TEST(TableWideToByte, GivesWhatScanningGivesForEveryUnit) {
+  // Every unit once, shuffled, after a little ASCII: cut at every remainder of the eight-unit
+  // steps, short and whole, and from starts inside and after the ASCII.
+  std::u16string units = u"ascii";
+  for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) units += static_cast<char16_t>(unit);
+  std::mt19937 random(13);
+  std::shuffle(units.begin() + 5, units.end(), random);
+  std::vector<std::pair<size_t, size_t>> pieces;  // start, length
+  for (size_t start : {size_t{0}, size_t{3}, size_t{5}}) {
+    for (size_t length = 1; length <= 17; ++length) pieces.emplace_back(start, length);
+    for (size_t cut = 0; cut < 8; ++cut) pieces.emplace_back(start, units.size() - start - cut);
+  }
+  for (const TCodePageVorel& record : TableRecords()) {
+    SCOPED_TRACE(record.codePage);
+    // Each unit's byte depends on the unit alone, so one scan serves every piece.
+    std::string scanned = ScannedBytes(record, units);
+    for (auto [start, length] : pieces) {
+      ASSERT_EQ(TableBytes(record, units.substr(start, length)), scanned.substr(start, length))
+          << start << "+" << length;
+    }
   }
 }
 
