@@ -5,6 +5,7 @@
 #include "platform/ce/host_code_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace ce {
@@ -91,10 +92,16 @@ constexpr WCHAR kFormsLast = 0xFEF4;
 
 const HostCodePage* FindHostCodePage(UINT number) {
   if (number == 0) number = 1252;
+  // Conversions ask for the same code page again and again: the last entry found is checked first.
+  static std::atomic<const HostCodePage*> lastFound{&kHostCodePages[0]};
+  const HostCodePage* last = lastFound.load(std::memory_order_relaxed);
+  if (last->number == number) return last;
   auto found = std::lower_bound(
       std::begin(kHostCodePages), std::end(kHostCodePages), number,
       [](const HostCodePage& entry, UINT wanted) { return entry.number < wanted; });
-  return found == std::end(kHostCodePages) || found->number != number ? nullptr : found;
+  if (found == std::end(kHostCodePages) || found->number != number) return nullptr;
+  lastFound.store(found, std::memory_order_relaxed);
+  return found;
 }
 
 int HostCodePageIndex(const HostCodePage& entry) {

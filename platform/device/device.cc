@@ -109,6 +109,7 @@ namespace {
 // Whether a failure is due for this call of `name`; under the device lock.
 bool FailureDue(std::string_view name) {
   Device& device = TheDevice();
+  if (device.pendingFailures.empty()) return false;  // as nearly always: no lookup
   auto found = device.pendingFailures.find(name);
   if (found == device.pendingFailures.end()) return false;
   bool fails = false;
