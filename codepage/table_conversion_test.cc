@@ -32,8 +32,8 @@ std::vector<TCodePageVorel> TableRecords() {
   return records;
 }
 
-// The decoder as it was before its eight-byte steps were unrolled: a table built byte by byte,
-// then one lookup per byte; the contextual forms as they still are.
+// The previous decoder, kept as the reference: a table built byte by byte and one lookup per
+// byte, and the contextual forms as the library still gives them.
 std::u16string ReferenceByteToWide(const TCodePageVorel& record, const std::string& text) {
   auto base = [&](uint8_t byte) -> char16_t {
     return byte < 128 ? char16_t{byte} : record.unicode[byte - 128];
