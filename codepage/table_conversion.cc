@@ -2,7 +2,10 @@
 // record whose blockCount is not 1 or 5.
 #include "codepage/table_conversion.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
 
 #include "codepage/arabic_shaping.h"
 #include "codepage/byte_of_unit.h"
@@ -13,6 +16,37 @@ namespace {
 
 char16_t BaseCharacter(const TCodePageVorel& record, uint8_t byte) {
   return byte < 128 ? char16_t{byte} : record.unicode[byte - 128];
+}
+
+using CharacterTable = std::array<char16_t, 256>;
+
+// The character of every byte of a single-block record: ASCII below 128, the block above.
+void FillCharacterTable(const TCodePageVorel& record, CharacterTable& characterOf) {
+  static constexpr auto kAscii = [] {
+    std::array<char16_t, 128> ascii{};
+    for (size_t unit = 0; unit < ascii.size(); ++unit) ascii[unit] = static_cast<char16_t>(unit);
+    return ascii;
+  }();
+  std::copy(kAscii.begin(), kAscii.end(), characterOf.begin());
+  std::copy_n(record.unicode, TCodePageVorel::kBlockSize, characterOf.begin() + 128);
+}
+
+// The eight characters of the bytes of `word`, lowest byte first, each a separate lookup so that
+// none waits for the store before it.
+template <size_t... k>
+void DecodeWord(const CharacterTable& characterOf, uint64_t word, char16_t* destination,
+                std::index_sequence<k...>) {
+  ((destination[k] = characterOf[word >> (8 * k) & 0xFF]), ...);
+}
+
+// The bytes of `sizeof...(k)` units, read at once: the stores may alias the source, which would
+// otherwise be read again after each of them.
+template <size_t... k>
+void EncodeUnits(const ByteOfUnit& byteOf, const char16_t* source, char* destination,
+                 std::index_sequence<k...>) {
+  std::array<char16_t, sizeof...(k)> units;
+  std::memcpy(units.data(), source, sizeof units);
+  ((destination[k] = static_cast<char>(byteOf(units[k]))), ...);
 }
 
 }  // namespace
@@ -42,6 +76,9 @@ int32_t TableWideToByte(const TCodePageVorel& record, const char16_t* source, in
   }
   if (i < length) {
     ByteOfUnit byteOf(record);
+    for (; i + 8 <= length; i += 8) {
+      EncodeUnits(byteOf, source + i, destination + i, std::make_index_sequence<8>());
+    }
     for (; i < length; ++i) destination[i] = static_cast<char>(byteOf(source[i]));
   }
   destination[length] = '\0';
@@ -56,16 +93,13 @@ int32_t TableByteToWide(const TCodePageVorel& record, const char* source, int32_
   const auto* bytes = reinterpret_cast<const uint8_t*>(source);
   if (record.blockCount != TCodePageVorel::kBlocks) {
     // Without contextual forms every byte has one character: one lookup in a full table.
-    std::array<char16_t, 256> characterOf;
-    for (int byte = 0; byte < 256; ++byte) {
-      characterOf[static_cast<size_t>(byte)] = BaseCharacter(record, static_cast<uint8_t>(byte));
-    }
+    CharacterTable characterOf;
+    FillCharacterTable(record, characterOf);
     // Eight bytes read at once: the stores may alias the source, which would otherwise be read
     // again byte by byte after each of them.
     int32_t i = 0;
     for (; i + 8 <= length; i += 8) {
-      uint64_t word = LoadLe64(bytes + i);
-      for (int k = 0; k < 8; ++k) destination[i + k] = characterOf[word >> (8 * k) & 0xFF];
+      DecodeWord(characterOf, LoadLe64(bytes + i), destination + i, std::make_index_sequence<8>());
     }
     for (; i < length; ++i) destination[i] = characterOf[bytes[i]];
     destination[length] = u'\0';

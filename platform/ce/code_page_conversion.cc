@@ -6,11 +6,13 @@
 #include "platform/ce/code_page_conversion.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/ce/host_calls.h"
 #include "platform/ce/host_code_pages.h"
@@ -104,12 +106,19 @@ std::unique_ptr<SingleByteTables> BuildTables(const HostCodePage& page) {
   return tables;
 }
 
+// A code page's tables, built on first use. Once built they are one atomic load away: every
+// conversion asks for them. Never destroyed, as conversions may come from exit-time teardown.
 const SingleByteTables& TablesOf(const HostCodePage& page) {
-  static std::array<std::once_flag, kHostCodePageCount> built;
-  static std::array<std::unique_ptr<SingleByteTables>, kHostCodePageCount> tables;
-  auto index = static_cast<size_t>(HostCodePageIndex(page));
-  std::call_once(built[index], [&] { tables[index] = BuildTables(page); });
-  return *tables[index];
+  static std::array<std::atomic<const SingleByteTables*>, kHostCodePageCount> built{};
+  static std::mutex building;
+  std::atomic<const SingleByteTables*>& tables =
+      built[static_cast<size_t>(HostCodePageIndex(page))];
+  if (const SingleByteTables* ready = tables.load(std::memory_order_acquire)) return *ready;
+  std::lock_guard<std::mutex> lock(building);
+  if (tables.load(std::memory_order_relaxed) == nullptr) {
+    tables.store(BuildTables(page).release(), std::memory_order_release);
+  }
+  return *tables.load(std::memory_order_relaxed);
 }
 
 bool IsRefusedUnicodeForm(UINT codePage) {
@@ -119,11 +128,10 @@ bool IsRefusedUnicodeForm(UINT codePage) {
 // What both directions of conversion do first: journal the call, then check, in this order, an
 // injected failure, the flags, the code page and the buffers. The code page's entry, or null with
 // the last error set.
-const HostCodePage* BeginConversion(const char* name, UINT codePage, DWORD flags,
+const HostCodePage* BeginConversion(std::string_view name, UINT codePage, DWORD flags,
                                     const void* source, int32_t length, const void* destination,
                                     int32_t destinationSize) {
-  if (sim::BeginCall(name, std::to_string(codePage) + ", " + std::to_string(length) + ", " +
-                               std::to_string(destinationSize))) {
+  if (sim::BeginCall(name, {codePage, length, destinationSize})) {
     SetLastError(kErrorGenFailure);
     return nullptr;
   }

@@ -1,15 +1,20 @@
 // Tests of the system code page converter: every single-byte code page against glibc's charmaps
-// and ICU, where they agree.
+// and ICU, where they agree; long texts in pieces against the converter one character at a time;
+// the lookup of code page numbers; and tables built on first use from several threads at once.
 #include "platform/ce/code_page_conversion.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ce/host_code_pages.h"
@@ -295,6 +300,74 @@ TEST(SystemConverter, ReportsTheDefaultCharacterItUsed) {
   EXPECT_EQ(used, ce::kTrue);
   EXPECT_EQ(ce::WideCharToMultiByte(1252, 0, text, 1, bytes, 4, nullptr, &used), 1);
   EXPECT_EQ(used, ce::kFalse);
+}
+
+TEST(SystemCodePages, EveryKnownNumberIsFoundAndNoOther) {
+  std::set<int> found;
+  for (ce::UINT number = 0; number <= 0x1FFFF; ++number) {
+    const ce::HostCodePage* page = ce::FindHostCodePage(number);
+    if (page == nullptr) continue;
+    EXPECT_EQ(page->number, number == 0 ? 1252u : number);
+    found.insert(ce::HostCodePageIndex(*page));
+  }
+  EXPECT_EQ(found.size(), static_cast<size_t>(ce::kHostCodePageCount));
+}
+
+// Pieces of 16 bytes and of 4 KiB, as short strings and long texts come: each converts as its
+// characters convert one at a time. The bytes hold every value, the units every unit (lone
+// surrogates and pairs, which no single-byte code page holds, included).
+TEST(SystemConverter, PiecesConvertAsTheirCharactersDoOneByOne) {
+  std::mt19937 random(17);
+  std::string bytes;
+  for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>(byte);
+  while (bytes.size() < 3 * 4096) bytes += static_cast<char>(random());
+  std::u16string units;
+  for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) units += static_cast<char16_t>(unit);
+  std::shuffle(units.begin(), units.end(), random);
+  units += u"\U0001F600\U00010000";
+  for (ce::UINT codePage : {1251u, 1252u, 1253u, 1256u}) {
+    SCOPED_TRACE(codePage);
+    std::u16string characterOf = AllBytesDecoded(codePage);
+    std::string byteOf;
+    for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+      std::string one = Encode(codePage, std::u16string(1, static_cast<char16_t>(unit)));
+      ASSERT_EQ(one.size(), 1u);
+      byteOf += one;
+    }
+    for (size_t piece : {size_t{16}, size_t{4096}}) {
+      for (size_t at = 0; at + piece <= bytes.size(); at += piece) {
+        std::u16string expected;
+        for (size_t i = at; i < at + piece; ++i)
+          expected += characterOf[static_cast<uint8_t>(bytes[i])];
+        ASSERT_EQ(Decode(codePage, bytes.substr(at, piece)), expected) << piece << "@" << at;
+      }
+      for (size_t at = 0; at < units.size(); at += piece) {
+        std::u16string text = units.substr(at, piece);
+        std::string expected;
+        for (size_t i = 0; i < text.size(); ++i) {
+          bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF &&
+                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+          expected += pair ? '?' : byteOf[text[i]];
+          i += pair ? 1 : 0;
+        }
+        ASSERT_EQ(Encode(codePage, text), expected) << piece << "@" << at;
+      }
+    }
+  }
+}
+
+TEST(SystemConverter, TablesBuiltOnFirstUseServeThreadsThatAskTogether) {
+  std::string bytes;
+  for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>(byte);
+  std::vector<std::u16string> decoded(8);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < decoded.size(); ++t) {
+    threads.emplace_back([&, t] { decoded[t] = Decode(t % 2 == 0 ? 1257 : 28594, bytes); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < decoded.size(); ++t) {
+    EXPECT_EQ(decoded[t], AllBytesDecoded(t % 2 == 0 ? 1257 : 28594)) << t;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/ce/host_code_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace ce {
@@ -65,6 +66,11 @@ constexpr HostCodePage kHostCodePages[] = {
     {65001, "UTF-8", false},
 };
 static_assert(std::size(kHostCodePages) == kHostCodePageCount);
+// Sorted by number, for the binary search every conversion makes.
+static_assert(std::is_sorted(std::begin(kHostCodePages), std::end(kHostCodePages),
+                             [](const HostCodePage& a, const HostCodePage& b) {
+                               return a.number < b.number;
+                             }));
 
 // Each base letter with the number of its forms in U+FE80..U+FEF4, which follow one another.
 struct LetterForms {
@@ -86,9 +92,16 @@ constexpr WCHAR kFormsLast = 0xFEF4;
 
 const HostCodePage* FindHostCodePage(UINT number) {
   if (number == 0) number = 1252;
-  auto found = std::find_if(std::begin(kHostCodePages), std::end(kHostCodePages),
-                            [&](const HostCodePage& entry) { return entry.number == number; });
-  return found == std::end(kHostCodePages) ? nullptr : found;
+  // Conversions ask for the same code page again and again: the last entry found is checked first.
+  static std::atomic<const HostCodePage*> lastFound{&kHostCodePages[0]};
+  const HostCodePage* last = lastFound.load(std::memory_order_relaxed);
+  if (last->number == number) return last;
+  auto found = std::lower_bound(
+      std::begin(kHostCodePages), std::end(kHostCodePages), number,
+      [](const HostCodePage& entry, UINT wanted) { return entry.number < wanted; });
+  if (found == std::end(kHostCodePages) || found->number != number) return nullptr;
+  lastFound.store(found, std::memory_order_relaxed);
+  return found;
 }
 
 int HostCodePageIndex(const HostCodePage& entry) {

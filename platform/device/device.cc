@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/ce/host_calls.h"
+#include "platform/device/call_journal.h"
 #include "platform/device/control.h"
 #include "platform/device/profile.h"
 #include "platform/device/state_file.h"
@@ -17,13 +18,9 @@
 namespace sim {
 namespace {
 
-// The journal keeps the most recent calls only, so a long-running application cannot grow it
-// without bound.
-constexpr size_t kJournalLimit = 10000;
-
 struct Device {
   DeviceState state;
-  std::vector<std::string> journal;
+  CallJournal journal;
   // Function name -> the counts (1 = next call) at which its calls fail.
   std::map<std::string, std::vector<int>, std::less<>> pendingFailures;
   std::optional<uint32_t> testClock;
@@ -47,7 +44,7 @@ DeviceState StateFromEnvironment() {
 
 void StartOver(Device& device, const DeviceState& state) {
   device.state = state;
-  device.journal.clear();
+  device.journal.Clear();
   device.pendingFailures.clear();
   ce::RestoreHostCalls();
   device.sharingFailures = {};
@@ -107,23 +104,32 @@ std::string HexArg(uint32_t value) {
   return text;
 }
 
-bool BeginCall(std::string_view name, std::string_view args) {
-  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+namespace {
+
+// Whether a failure is due for this call of `name`; under the device lock.
+bool FailureDue(std::string_view name) {
   Device& device = TheDevice();
-  std::string entry(name);
-  entry += '(';
-  entry += args;
-  entry += ')';
-  if (device.journal.size() >= kJournalLimit) {
-    device.journal.erase(device.journal.begin(), device.journal.begin() + kJournalLimit / 2);
-  }
-  device.journal.push_back(std::move(entry));
+  if (device.pendingFailures.empty()) return false;  // as nearly always: no lookup
   auto found = device.pendingFailures.find(name);
   if (found == device.pendingFailures.end()) return false;
   bool fails = false;
   for (int& countdown : found->second) fails |= (--countdown == 0);
   std::erase_if(found->second, [](int countdown) { return countdown <= 0; });
   return fails;
+}
+
+}  // namespace
+
+bool BeginCall(std::string_view name, std::string_view args) {
+  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  TheDevice().journal.Record(name, args);
+  return FailureDue(name);
+}
+
+bool BeginCall(std::string_view name, std::initializer_list<int64_t> numbers) {
+  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  TheDevice().journal.Record(name, numbers);
+  return FailureDue(name);
 }
 
 std::optional<uint32_t> TestClockNow() {
@@ -198,12 +204,12 @@ bool FailHostCall(std::string_view name, int nth, int error) {
 
 std::vector<std::string> Journal() {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  return TheDevice().journal;
+  return TheDevice().journal.Texts();
 }
 
 void ClearJournal() {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  TheDevice().journal.clear();
+  TheDevice().journal.Clear();
 }
 
 void UseTestClock(uint32_t start) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@ namespace sim {
 
 // Records the call `name(args)` in the journal and tells whether a failure is due for it.
 bool BeginCall(std::string_view name, std::string_view args);
+// The same for a call whose arguments are up to four numbers, journalled as "name(a, b, c)". The
+// numbers are kept as they are and written out only when the journal is read, so that a call made
+// at a high rate (a text conversion) costs no formatting. `name` must be a string literal.
+bool BeginCall(std::string_view name, std::initializer_list<int64_t> numbers);
 
 // A journal argument written as 0x-prefixed upper-case hexadecimal.
 std::string HexArg(uint32_t value);
