@@ -105,9 +105,10 @@ void StoreWords(uint8_t* bytes, const Words w) {
 }
 
 // One round: the g values of the half (a, b), through the PHT and the round keys, into the other
-// half (x, y). `b` left the previous round without a rotation behind its last XOR, so its g value
-// is ready first and is computed first, with its share of the PHT and the round keys; y's rotation
-// is on its old value, off the path of the g values.
+// half (x, y); y's rotation is on its old value, off the path of the g values. `b` left the
+// previous round without a rotation behind its last XOR, so its g value is ready first and is
+// computed first, with its share of the PHT and the round keys (the compiler may regroup the sums,
+// but this order schedules best of the forms measured).
 [[gnu::always_inline]] inline void Round(const TwoFishContext& c, uint32_t a, uint32_t b,
                                          uint32_t& x, uint32_t& y, const uint32_t* roundKeys) {
   uint32_t t1 = GRotated(c, b);
