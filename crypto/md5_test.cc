@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -58,12 +59,33 @@ TEST(Md5, NegativeLengthMeasuresTextAndNullIsEmpty) {
   EXPECT_EQ(HexOf(digest, sizeof digest), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
-// Every length through four blocks covers each padding case (55, 56, 63, 64 bytes ...).
+// Every length through four blocks covers each padding case (55, 56, 63, 64 bytes ...) of the
+// one-shot digest.
 TEST(Md5, MatchesOpenSslOnEveryShortLength) {
   std::mt19937 random(1321);
   for (size_t size = 0; size <= 260; ++size) {
     Bytes message = RandomBytes(random, size);
     ASSERT_EQ(OurDigest(message), OpenSslDigest(message)) << "length " << size;
+  }
+}
+
+// Fixed piece sizes put the buffered bytes at every offset when a block completes and when the
+// padding starts, one block or two after the buffered tail.
+TEST(Md5, IncrementalInFixedPiecesMatchesOpenSslOnEveryShortLength) {
+  std::mt19937 random(1992);
+  for (size_t piece : {1u, 7u, 55u, 56u, 63u, 64u, 65u}) {
+    for (size_t size = 0; size <= 200; ++size) {
+      Bytes message = RandomBytes(random, size);
+      Md5Context context;
+      Md5Init(context);
+      for (size_t at = 0; at < size; at += piece) {
+        Md5Update(context, message.data() + at, std::min(piece, size - at));
+      }
+      uint8_t digest[kMd5DigestSize];
+      Md5Final(digest, context);
+      ASSERT_EQ(HexOf(digest, sizeof digest), OpenSslDigest(message))
+          << "length " << size << " in pieces of " << piece;
+    }
   }
 }
 

@@ -104,31 +104,41 @@ void StoreWords(uint8_t* bytes, const Words w) {
   for (int i = 0; i < 4; ++i) StoreLe32(bytes + 4 * i, w[i]);
 }
 
-// Two rounds per step, the halves' swap done by renaming. Inlined into the CBC loops, which keeps
-// the block in registers from one block to the next.
-[[gnu::always_inline]] inline void Encipher(const TwoFishContext& c, Words w) {
-  const uint32_t* k = c.subkeys;
-  uint32_t r0 = w[0] ^ k[0];
-  uint32_t r1 = w[1] ^ k[1];
-  uint32_t r2 = w[2] ^ k[2];
-  uint32_t r3 = w[3] ^ k[3];
+// One round: the g values of the half (a, b), through the PHT and the round keys, into the other
+// half (x, y); y's rotation is on its old value, off the path of the g values. `b` left the
+// previous round without a rotation behind its last XOR, so its g value is ready first and is
+// computed first, with its share of the PHT and the round keys (the compiler may regroup the sums,
+// but this order schedules best of the forms measured).
+[[gnu::always_inline]] inline void Round(const TwoFishContext& c, uint32_t a, uint32_t b,
+                                         uint32_t& x, uint32_t& y, const uint32_t* roundKeys) {
+  uint32_t t1 = GRotated(c, b);
+  uint32_t early0 = t1 + roundKeys[0];
+  uint32_t early1 = 2 * t1 + roundKeys[1];
+  uint32_t t0 = G(c, a);
+  x = std::rotr(x ^ (t0 + early0), 1);
+  y = std::rotl(y, 1) ^ (t0 + early1);
+}
+
+// The sixteen rounds on the whitened input words; `w` ends as the output words before the output
+// whitening, the last swap undone by renaming. Inlined into the CBC loop, which keeps the block in
+// registers from one block to the next.
+[[gnu::always_inline]] inline void EncipherRounds(const TwoFishContext& c, uint32_t& w0,
+                                                  uint32_t& w1, uint32_t& w2, uint32_t& w3) {
+  uint32_t r0 = w0;
+  uint32_t r1 = w1;
+  uint32_t r2 = w2;
+  uint32_t r3 = w3;
   // Unrolled, the round keys become fixed offsets.
 #pragma GCC unroll 8
   for (int round = 0; round < 16; round += 2) {
-    const uint32_t* rk = k + 8 + 2 * round;
-    uint32_t t0 = G(c, r0);
-    uint32_t t1 = GRotated(c, r1);
-    r2 = std::rotr(r2 ^ (t0 + t1 + rk[0]), 1);
-    r3 = std::rotl(r3, 1) ^ (t0 + 2 * t1 + rk[1]);
-    t0 = G(c, r2);
-    t1 = GRotated(c, r3);
-    r0 = std::rotr(r0 ^ (t0 + t1 + rk[2]), 1);
-    r1 = std::rotl(r1, 1) ^ (t0 + 2 * t1 + rk[3]);
+    const uint32_t* roundKeys = c.subkeys + 8 + 2 * round;
+    Round(c, r0, r1, r2, r3, roundKeys);
+    Round(c, r2, r3, r0, r1, roundKeys + 2);
   }
-  w[0] = r2 ^ k[4];
-  w[1] = r3 ^ k[5];
-  w[2] = r0 ^ k[6];
-  w[3] = r1 ^ k[7];
+  w0 = r2;
+  w1 = r3;
+  w2 = r0;
+  w3 = r1;
 }
 
 [[gnu::always_inline]] inline void Decipher(const TwoFishContext& c, Words w) {
@@ -206,7 +216,9 @@ TwoFishContext& TwoFishInit(TwoFishContext& context, const uint8_t* key, int32_t
 void TwoFishEncryptBlock(const TwoFishContext& context, uint8_t block[kTwoFishBlockSize]) {
   Words w;
   LoadWords(w, block);
-  Encipher(context, w);
+  for (int i = 0; i < 4; ++i) w[i] ^= context.subkeys[i];
+  EncipherRounds(context, w[0], w[1], w[2], w[3]);
+  for (int i = 0; i < 4; ++i) w[i] ^= context.subkeys[4 + i];
   StoreWords(block, w);
 }
 
@@ -217,11 +229,33 @@ void TwoFishDecryptBlock(const TwoFishContext& context, uint8_t block[kTwoFishBl
   StoreWords(block, w);
 }
 
+// The chain from one block to the next is the cipher's critical path: the output whitening of a
+// block, the XOR with the next plaintext block and that block's input whitening fold into one XOR
+// with a word computed off the path (plaintext ^ K0..K3 ^ K4..K7). The block stays in four scalars:
+// as an array the compiler moves it through vector registers between two blocks, which costs more
+// than the XORs.
 bool TwoFishEncryptCbc(const TwoFishContext& context, uint8_t* data, int32_t length) {
   if (!IsWholeBlocks(length) || context.keyLength < 1) return false;
-  EncipherCbc<4>(context.chainingVector, data, static_cast<size_t>(length / kTwoFishBlockSize),
-                 [&context](uint32_t* words) { Encipher(context, words); });
-  return true;
+  if (length == 0) return true;
+  const uint32_t* k = context.subkeys;
+  const uint8_t* iv = context.chainingVector;
+  uint32_t w0 = LoadLe32(iv) ^ k[0] ^ LoadLe32(data);
+  uint32_t w1 = LoadLe32(iv + 4) ^ k[1] ^ LoadLe32(data + 4);
+  uint32_t w2 = LoadLe32(iv + 8) ^ k[2] ^ LoadLe32(data + 8);
+  uint32_t w3 = LoadLe32(iv + 12) ^ k[3] ^ LoadLe32(data + 12);
+  for (uint8_t* end = data + length;;) {
+    EncipherRounds(context, w0, w1, w2, w3);
+    StoreLe32(data, w0 ^ k[4]);
+    StoreLe32(data + 4, w1 ^ k[5]);
+    StoreLe32(data + 8, w2 ^ k[6]);
+    StoreLe32(data + 12, w3 ^ k[7]);
+    data += kTwoFishBlockSize;
+    if (data == end) return true;
+    w0 ^= (k[0] ^ k[4]) ^ LoadLe32(data);
+    w1 ^= (k[1] ^ k[5]) ^ LoadLe32(data + 4);
+    w2 ^= (k[2] ^ k[6]) ^ LoadLe32(data + 8);
+    w3 ^= (k[3] ^ k[7]) ^ LoadLe32(data + 12);
+  }
 }
 
 bool TwoFishDecryptCbc(const TwoFishContext& context, uint8_t* data, int32_t length) {
