@@ -45,7 +45,8 @@ class StreamConverter {
   size_t SplitPoint() const;
   // Converts the first `size` held bytes and lets them go.
   Result<bool> ConvertHeld(size_t size);
-  // Text without NUL bytes.
+  // Text without NUL bytes, decoded into wide_: the units, as MultiByteToWide counts them.
+  int32_t Decode(std::string_view segment);
   Result<bool> ConvertSegment(std::string_view segment);
 
   int32_t from_;
