@@ -89,14 +89,24 @@ StreamConverter::SplitRule StreamConverter::SplitRuleOf(int32_t from, int32_t to
   return codePage == kCodePageGb18030 ? SplitRule::kAfterAsciiButDigits : SplitRule::kAfterAscii;
 }
 
+std::span<char> StreamConverter::Space(size_t size) {
+  if (held_.size() < heldSize_ + size) held_.resize(heldSize_ + size);
+  return {held_.data() + heldSize_, size};
+}
+
+Result<bool> StreamConverter::Added(size_t count) {
+  heldSize_ += count;
+  return heldSize_ < blockSize_ ? Result<bool>(true) : ConvertReady();
+}
+
 Result<bool> StreamConverter::Add(std::string_view bytes) {
-  held_.append(bytes);
-  return held_.size() < blockSize_ ? Result<bool>(true) : ConvertReady();
+  std::memcpy(Space(bytes.size()).data(), bytes.data(), bytes.size());
+  return Added(bytes.size());
 }
 
 Result<bool> StreamConverter::ConvertReady() {
-  size_t split = SplitPoint();
-  if (split == 0 && held_.size() > longestUnsplit_) {
+  size_t split = LastSplit(0, heldSize_);
+  if (split == 0 && heldSize_ > longestUnsplit_) {
     return Failure{inputName_ + ": a text with no place to split it too long (over " +
                    std::to_string(longestUnsplit_) + " bytes)"};
   }
@@ -104,39 +114,48 @@ Result<bool> StreamConverter::ConvertReady() {
 }
 
 Result<bool> StreamConverter::Finish() {
-  return held_.empty() ? Result<bool>(true) : ConvertHeld(held_.size());
+  return heldSize_ == 0 ? Result<bool>(true) : ConvertHeld(heldSize_);
 }
 
-size_t StreamConverter::SplitPoint() const {
-  size_t size = held_.size();
-  if (rule_ == SplitRule::kAnywhere) return size;
+size_t StreamConverter::LastSplit(size_t after, size_t limit) const {
+  if (rule_ == SplitRule::kAnywhere) return limit;
   const auto* bytes = reinterpret_cast<const uint8_t*>(held_.data());
-  for (size_t p = size; p > 0; --p) {
+  for (size_t p = limit; p > after; --p) {
     uint8_t last = bytes[p - 1];
     bool digit = last >= '0' && last <= '9';
     if (IsAscii(last) && !(digit && rule_ == SplitRule::kAfterAsciiButDigits)) return p;
-    if (rule_ == SplitRule::kUtf8 && p < size && IsUtf8Split(bytes, p)) return p;
+    if (rule_ == SplitRule::kUtf8 && p < heldSize_ && IsUtf8Split(bytes, p)) return p;
   }
-  return 0;
+  return after;
+}
+
+Result<bool> StreamConverter::ConvertHeld(size_t size) {
+  Result<bool> going = true;
+  for (size_t start = 0; start < size && *going;) {
+    // A chunk ends at the last place to split it, or, without one, with the rest.
+    size_t end = size - start > kChunkSize ? LastSplit(start, start + kChunkSize) : size;
+    if (end == start) end = size;
+    going = ConvertChunk(std::string_view(held_.data() + start, end - start));
+    if (!going) return going;
+    start = end;
+  }
+  heldSize_ -= size;
+  std::memmove(held_.data(), held_.data() + size, heldSize_);
+  return going;
 }
 
 // A NUL ends a string for the converters, so each NUL-free segment converts on its own and the
 // NULs pass through (they are the byte 0 in every code page).
-Result<bool> StreamConverter::ConvertHeld(size_t size) {
-  std::string_view text(held_.data(), size);
+Result<bool> StreamConverter::ConvertChunk(std::string_view chunk) {
+  if (from_ == to_) return sink_(chunk);
   Result<bool> going = true;
-  if (from_ == to_) {
-    going = sink_(text);
-  } else {
-    for (size_t start = 0; *going && start <= size;) {
-      size_t end = std::min(text.find('\0', start), size);
-      going = ConvertSegment(text.substr(start, end - start));
-      if (going && *going && end < size) going = sink_(std::string_view("\0", 1));
-      if (!going) return going;
-      start = end + 1;
-    }
+  for (size_t start = 0; *going && start <= chunk.size();) {
+    size_t end = std::min(chunk.find('\0', start), chunk.size());
+    going = ConvertSegment(chunk.substr(start, end - start));
+    if (going && *going && end < chunk.size()) going = sink_(std::string_view("\0", 1));
+    if (!going) return going;
+    start = end + 1;
   }
-  held_.erase(0, size);
   return going;
 }
 

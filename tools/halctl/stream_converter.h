@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,10 @@ class StreamConverter {
   // Takes each stretch of converted bytes; false stops the conversion.
   using Sink = std::function<bool(std::string_view bytes)>;
 
-  // Input gathered before it converts, so each converter call has a large text to work on.
+  // Input gathered before it converts, and read at once.
   static constexpr size_t kBlockSize = 1024 * 1024;
+  // Input converted by one pass of the converters, so that its UTF-16 text stays in the cache.
+  static constexpr size_t kChunkSize = 64 * 1024;
   // The longest input held back for want of a place to split it (a long run of joined Arabic
   // letters, or of double-byte characters none of whose bytes is ASCII).
   static constexpr size_t kLongestUnsplit = 16 * 1024 * 1024;
@@ -28,9 +31,13 @@ class StreamConverter {
   StreamConverter(int32_t from, int32_t to, std::string inputName, Sink sink,
                   size_t blockSize = kBlockSize, size_t longestUnsplit = kLongestUnsplit);
 
-  // Takes the next bytes of the input and converts once a block has gathered. True while the
-  // conversion goes on, false once the sink stopped it, a failure when the text cannot be
-  // converted or held.
+  // Room for `size` more bytes of input after those held, to read into; Added takes them.
+  std::span<char> Space(size_t size);
+  // Takes the next `count` bytes of the input, written to Space, and converts once a block has
+  // gathered. True while the conversion goes on, false once the sink stopped it, a failure when
+  // the text cannot be converted or held.
+  Result<bool> Added(size_t count);
+  // Space and Added for bytes that are elsewhere.
   Result<bool> Add(std::string_view bytes);
   // Converts what is held now, up to its last place to split: for input that arrives slowly.
   Result<bool> ConvertReady();
@@ -41,10 +48,12 @@ class StreamConverter {
   enum class SplitRule { kAnywhere, kUtf8, kAfterAscii, kAfterAsciiButDigits };
   static SplitRule SplitRuleOf(int32_t from, int32_t to);
 
-  // The length of the longest held prefix that converts on its own, 0 when there is none.
-  size_t SplitPoint() const;
-  // Converts the first `size` held bytes and lets them go.
+  // The last place in (after, limit] where the held input may be split, or `after` when there
+  // is none.
+  size_t LastSplit(size_t after, size_t limit) const;
+  // Converts the first `size` held bytes, a chunk at a time, and lets them go.
   Result<bool> ConvertHeld(size_t size);
+  Result<bool> ConvertChunk(std::string_view chunk);
   // Text without NUL bytes, decoded into wide_: the units, as MultiByteToWide counts them.
   int32_t Decode(std::string_view segment);
   Result<bool> ConvertSegment(std::string_view segment);
@@ -56,7 +65,8 @@ class StreamConverter {
   Sink sink_;
   size_t blockSize_;
   size_t longestUnsplit_;
-  std::string held_;
+  std::vector<char> held_;  // the first heldSize_ bytes are input not yet converted
+  size_t heldSize_ = 0;
   std::vector<char16_t> wide_;
   std::vector<char> encoded_;
 };

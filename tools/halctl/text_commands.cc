@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,9 @@ int RunConvert(const ConvertOptions& options, const Output& out) {
   auto write = [&out](std::string_view bytes) { return out.Print(Record().Bytes(bytes)); };
   StreamConverter converter(options.from, options.to, input->name(),
                             out.Json() ? StreamConverter::Sink(gatherHex) : write);
-  std::vector<char> block(StreamConverter::kBlockSize);
   size_t total = 0;
   for (;;) {
+    std::span<char> block = converter.Space(StreamConverter::kBlockSize);
     Result<size_t> got = ReadSome(input->fd(), input->name(), block.data(), block.size());
     if (!got) return Failed(got.error());
     if (*got == 0) break;
@@ -93,7 +94,7 @@ int RunConvert(const ConvertOptions& options, const Output& out) {
       return Failed(input->name() + ": too large for one JSON object (over " +
                     std::to_string(kLongestJsonText) + " bytes)");
     }
-    Result<bool> going = converter.Add(std::string_view(block.data(), *got));
+    Result<bool> going = converter.Added(*got);
     // A short read is input arriving as it is written: what has come converts now.
     if (going && *going && *got < block.size()) going = converter.ConvertReady();
     if (!going) return Failed(going.error());
