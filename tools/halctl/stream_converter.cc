@@ -34,7 +34,7 @@ bool IsContinuation(uint8_t byte) {
 bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
-// The lead bytes of U+0600..U+07FF, U+D000..U+DFFF and U+F000..U+FFFF, which hold the Arabic
+// The lead bytes of U+0600..U+06FF, U+D000..U+DFFF and U+F000..U+FFFF, which hold the Arabic
 // letters and their presentation forms (which shape their neighbours or are shaped by them) and
 // the surrogates (a high one written on its own pairs with a low one after it).
 bool MayJoinANeighbour(uint8_t lead) {
@@ -75,13 +75,16 @@ StreamConverter::StreamConverter(int32_t from, int32_t to, std::string inputName
       blockSize_(blockSize),
       longestUnsplit_(longestUnsplit) {}
 
-// Text in a single-byte code page splits anywhere. After an ASCII byte a character always ends:
-// in UTF-8 and in every double-byte code page, where an ASCII byte is at most a trail byte, never
-// a lead; in GB18030 digits are also the second and fourth bytes of its four-byte forms.
+// Text in a single-byte code page splits anywhere, unless a record in the registry decodes it
+// (its Arabic letters then shape each other). After an ASCII byte a character always ends: in
+// UTF-8, in a record's code page and in every double-byte code page, where an ASCII byte is at
+// most a trail byte, never a lead; in GB18030 digits are also the second and fourth bytes of its
+// four-byte forms.
 StreamConverter::SplitRule StreamConverter::SplitRuleOf(int32_t from, int32_t to) {
   if (from == to) return SplitRule::kAnywhere;
   auto codePage = static_cast<uint32_t>(from);
   if (codePage == kCodePageUtf8) return SplitRule::kUtf8;
+  if (FindCodePageRecord(g_codePages, codePage) != nullptr) return SplitRule::kAfterAscii;
   ce::CPINFO info{};
   if (ce::GetCPInfo(codePage, &info) != ce::kFalse && info.MaxCharSize == 1) {
     return SplitRule::kAnywhere;
@@ -161,7 +164,7 @@ Result<bool> StreamConverter::ConvertChunk(std::string_view chunk) {
 
 // As MultiByteToWide decodes, but for UTF-8 (which no record in the registry takes) with the
 // Arabic shaping passes only where the text holds Arabic letters or forms: elsewhere they change
-// nothing, and they cost a fifth of the conversion.
+// nothing, and they take a third of the time of a conversion.
 int32_t StreamConverter::Decode(std::string_view segment) {
   auto length = static_cast<int32_t>(segment.size());
   if (from_ == static_cast<int32_t>(kCodePageUtf8) &&
@@ -198,8 +201,8 @@ Result<bool> StreamConverter::ConvertSegment(std::string_view segment) {
     }
     int32_t capacity = count * kMostBytesPerUnit;
     encoded_.resize(static_cast<size_t>(capacity) + 1);
-    int32_t written = WideToMultiByte(g_codePages, static_cast<uint32_t>(to_),
-                                      wide_.data() + start, count, encoded_.data(), capacity);
+    int32_t written = WideToMultiByte(g_codePages, static_cast<uint32_t>(to_), wide_.data() + start,
+                                      count, encoded_.data(), capacity);
     if (written <= 0) return Failure{std::string(kUnconvertible)};
     if (!sink_(std::string_view(encoded_.data(),
                                 strnlen(encoded_.data(), static_cast<size_t>(capacity))))) {

@@ -23,8 +23,8 @@ class StreamConverter {
   static constexpr size_t kBlockSize = 1024 * 1024;
   // Input converted by one pass of the converters, so that its UTF-16 text stays in the cache.
   static constexpr size_t kChunkSize = 64 * 1024;
-  // The longest input held back for want of a place to split it (a long run of joined Arabic
-  // letters, or of double-byte characters none of whose bytes is ASCII).
+  // The longest input held back for want of a place to split it (a long run of Arabic letters
+  // without a space, or of double-byte characters none of whose bytes is ASCII).
   static constexpr size_t kLongestUnsplit = 16 * 1024 * 1024;
 
   // `from` and `to` are code pages the converters know. Messages name `inputName`.

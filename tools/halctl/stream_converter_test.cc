@@ -31,15 +31,16 @@ std::string ReferenceConvert(const std::string& input, int32_t from, int32_t to)
 }
 
 // `input` fed in blocks of `blockSize` bytes to a converter that converts at that size.
-Result<std::string> Streamed(const std::string& input, int32_t from, int32_t to,
-                             size_t blockSize, size_t longestUnsplit = 1024) {
+Result<std::string> Streamed(const std::string& input, int32_t from, int32_t to, size_t blockSize,
+                             size_t longestUnsplit = 1024) {
   std::string output;
-  StreamConverter converter(from, to, "input",
-                            [&output](std::string_view bytes) {
-                              output.append(bytes);
-                              return true;
-                            },
-                            blockSize, longestUnsplit);
+  StreamConverter converter(
+      from, to, "input",
+      [&output](std::string_view bytes) {
+        output.append(bytes);
+        return true;
+      },
+      blockSize, longestUnsplit);
   for (size_t start = 0; start < input.size(); start += blockSize) {
     Result<bool> going = converter.Add(std::string_view(input).substr(start, blockSize));
     if (!going) return Failure{going.error()};
@@ -63,7 +64,8 @@ const std::string kChinese = "中文文本，欧元€和表情😀以及𠀀字
 // Overlong, truncated and surrogate forms, stray continuations, 4-byte forms and bytes no UTF-8
 // text holds, next to letters and ASCII.
 const std::string kMalformedUtf8 =
-    "\xE0\x80\xE0\x80" "A\xF0\x90\x80\xC3(\xED\xA0\x80\xED\xB0\x80\xC0\x80\xE2\x82"
+    "\xE0\x80\xE0\x80"
+    "A\xF0\x90\x80\xC3(\xED\xA0\x80\xED\xB0\x80\xC0\x80\xE2\x82"
     "\xD0\x96\x80\x80\xF4\x90\x80\x80\xFF\xFE\xF0\x9F\x98\x80\xD0\xE2\x82\xAC";
 
 std::string EveryByte() {
@@ -87,12 +89,18 @@ struct Direction {
 
 const std::vector<Direction>& Directions() {
   static const std::vector<Direction> directions = {
-      {kUtf8, 1251, kCyrillic + kMalformedUtf8}, {1251, kUtf8, kCyrillic},
-      {kUtf8, 1256, kArabic + kMalformedUtf8},   {1256, kUtf8, kArabic},
-      {kUtf8, 932, kJapanese},                   {932, kUtf8, kJapanese},
-      {20932, kUtf8, kJapanese},                 {949, kUtf8, "한국어 텍스트입니다\n"},
-      {54936, kUtf8, kChinese},                  {kUtf8, 54936, kChinese + kArabic + kMalformedUtf8},
-      {kUtf8, kUtf8, kArabic + kMalformedUtf8},  {1252, 850, "Grüße, café 10°C Ångström\n"},
+      {kUtf8, 1251, kCyrillic + kMalformedUtf8},
+      {1251, kUtf8, kCyrillic},
+      {kUtf8, 1256, kArabic + kMalformedUtf8},
+      {1256, kUtf8, kArabic},
+      {kUtf8, 932, kJapanese},
+      {932, kUtf8, kJapanese},
+      {20932, kUtf8, kJapanese},
+      {949, kUtf8, "한국어 텍스트입니다\n"},
+      {54936, kUtf8, kChinese},
+      {kUtf8, 54936, kChinese + kArabic + kMalformedUtf8},
+      {kUtf8, kUtf8, kArabic + kMalformedUtf8},
+      {1252, 850, "Grüße, café 10°C Ångström\n"},
   };
   return directions;
 }
@@ -100,7 +108,8 @@ const std::vector<Direction>& Directions() {
 TEST(StreamConverter, EqualsTheWholeConversionInBlocksOfEverySize) {
   for (const Direction& direction : Directions()) {
     std::string realistic = ReferenceConvert(direction.realistic, kUtf8, direction.from);
-    for (const std::string& input : {realistic, EveryByte(), RandomBytes(static_cast<unsigned>(direction.from))}) {
+    for (const std::string& input :
+         {realistic, EveryByte(), RandomBytes(static_cast<unsigned>(direction.from))}) {
       std::string whole = ReferenceConvert(input, direction.from, direction.to);
       for (size_t blockSize = 1; blockSize <= 16; ++blockSize) {
         Result<std::string> streamed = Streamed(input, direction.from, direction.to, blockSize);

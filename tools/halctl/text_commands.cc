@@ -103,7 +103,8 @@ int RunConvert(const ConvertOptions& options, const Output& out) {
   Result<bool> finished = converter.Finish();
   if (!finished) return Failed(finished.error());
   if (*finished && out.Json()) {
-    out.Print(Record().Field("from_code_page", options.from)
+    out.Print(Record()
+                  .Field("from_code_page", options.from)
                   .Field("to_code_page", options.to)
                   .Field("hex", hex));
   }
