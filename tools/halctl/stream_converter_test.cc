@@ -1,6 +1,7 @@
 // The streaming converter against the whole-text conversion convert used before it streamed
 // (kept here as the reference): every direction fed in blocks of 1..16 bytes, so that every
-// character of realistic, malformed and random text is split at every offset, gives the same bytes.
+// character of realistic, malformed and random text is split at every offset, gives the same bytes;
+// also where a registry record decodes the text.
 #include "tools/halctl/stream_converter.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "codepage/code_page_table.h"
 #include "strings/dstring.h"
+#include "tools/codepage_table/record_builder.h"
 
 namespace {
 
@@ -118,6 +121,38 @@ TEST(StreamConverter, EqualsTheWholeConversionInBlocksOfEverySize) {
                                     << blockSize << " from " << input.substr(0, 20);
       }
     }
+  }
+}
+
+// A record of the global registry for the length of a test.
+class RegistryRecord {
+ public:
+  explicit RegistryRecord(uint32_t codePage) : codePage_(codePage) {
+    Result<TCodePageVorel> record = BuildCodePageRecord(codePage);
+    loaded_ = record && g_codePages->LoadCodePage([&record](TCodePageVorel& slot) {
+      slot = *record;
+      return true;
+    });
+  }
+  ~RegistryRecord() { g_codePages->RemoveAt(g_codePages->Find(codePage_)); }
+  RegistryRecord(const RegistryRecord&) = delete;
+  RegistryRecord& operator=(const RegistryRecord&) = delete;
+  bool loaded() const { return loaded_; }
+
+ private:
+  uint32_t codePage_;
+  bool loaded_ = false;
+};
+
+TEST(StreamConverter, SplitsTextARecordDecodesWhereItsLettersDoNotJoin) {
+  std::string arabic = ReferenceConvert(kArabic, kUtf8, 1256);
+  RegistryRecord record(1256);
+  ASSERT_TRUE(record.loaded());
+  std::string whole = ReferenceConvert(arabic, 1256, kUtf8);
+  for (size_t blockSize = 1; blockSize <= 16; ++blockSize) {
+    Result<std::string> streamed = Streamed(arabic, 1256, kUtf8, blockSize);
+    ASSERT_TRUE(streamed) << streamed.error();
+    ASSERT_EQ(*streamed, whole) << "in blocks of " << blockSize;
   }
 }
 
