@@ -124,6 +124,23 @@ TEST(StreamConverter, EqualsTheWholeConversionInBlocksOfEverySize) {
   }
 }
 
+TEST(StreamConverter, EqualsTheWholeConversionOverManyChunks) {
+  // Chunks end at the last place to split before their size, or for a longer run of joined
+  // Arabic letters after it.
+  std::string run;
+  for (size_t i = 0; i < StreamConverter::kChunkSize; ++i) run += "\xD8\xA8";
+  for (const Direction& direction : Directions()) {
+    std::string text;
+    while (text.size() < 2 * StreamConverter::kChunkSize) text += direction.realistic;
+    std::string input = ReferenceConvert(text + run + text, kUtf8, direction.from);
+    Result<std::string> streamed =
+        Streamed(input, direction.from, direction.to, StreamConverter::kBlockSize);
+    ASSERT_TRUE(streamed) << streamed.error();
+    ASSERT_TRUE(*streamed == ReferenceConvert(input, direction.from, direction.to))
+        << direction.from << " to " << direction.to;
+  }
+}
+
 // A record of the global registry for the length of a test.
 class RegistryRecord {
  public:
