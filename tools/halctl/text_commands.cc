@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,13 @@
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/command_input.h"
+#include "tools/halctl/stream_converter.h"
 
 namespace {
 
 constexpr std::string_view kConvertUsage = "convert --from CP --to CP [FILE]";
-// The longest line convert holds before converting it; with --json, the whole input, which
-// becomes one object.
-constexpr size_t kLongestConvertText = 16 * 1024 * 1024;
-// A text converts in pieces that end at a line feed or a NUL: bytes that are a character of their
-// own in every code page the converters take, so no character is split between two pieces.
-constexpr std::string_view kPieceEnds("\n\0", 2);
+// With --json the whole input becomes one object, so it is held, up to this size.
+constexpr size_t kLongestJsonText = 16 * 1024 * 1024;
 // The export does not bound its buffer; a registry string value of the device is far shorter.
 constexpr size_t kOsVersionBuffer = 64 * 1024;
 
@@ -66,101 +64,50 @@ std::string CheckCodePage(std::string& text) {
   return {};
 }
 
-// Strings end at a NUL, so each NUL-free piece converts on its own and the NULs pass through
-// (they are the byte 0 in every code page).
-Result<std::string> Convert(const std::string& input, int32_t from, int32_t to) {
-  std::string output;
-  size_t start = 0;
-  while (start <= input.size()) {
-    size_t end = std::min(input.find('\0', start), input.size());
-    DString piece(input.substr(start, end - start).c_str());
-    piece.ConvertCodePage(from, to);
-    if (piece.CodePage() != to) return Failure{"the text could not be converted"};
-    output.append(piece.Text(), static_cast<size_t>(piece.Length()));
-    if (end < input.size()) output += '\0';
-    start = end + 1;
-  }
-  return output;
-}
-
 struct ConvertOptions {
   int32_t from = 0;
   int32_t to = 0;
   std::optional<std::string> path;
 };
 
-// A text that arrives in pieces, converted as whole lines come in: the text form writes each
-// converted piece at once, the JSON form gathers the one object it prints at the end.
-class StreamConversion {
- public:
-  StreamConversion(int32_t from, int32_t to, const std::string& inputName, const Output& out)
-      : from_(from), to_(to), inputName_(inputName), out_(out) {}
-
-  // False once the conversion cannot go on: `problem()` tells why, or the output has failed.
-  bool Add(std::string_view bytes) {
-    size_t end = bytes.find_last_of(kPieceEnds);
-    size_t whole = end == std::string_view::npos ? 0 : pending_.size() + end + 1;
-    pending_.append(bytes);
-    total_ += bytes.size();
-    if (out_.Json() && total_ > kLongestConvertText) {
-      return TooLong("too large for one JSON object");
-    }
-    if (pending_.size() - whole > kLongestConvertText) return TooLong("a line too long");
-    return whole == 0 || ConvertPending(whole);
-  }
-
-  bool Finish() {
-    if (!pending_.empty() && !ConvertPending(pending_.size())) return false;
-    if (!out_.Json()) return true;
-    return out_.Print(
-        Record().Field("from_code_page", from_).Field("to_code_page", to_).Field("hex", hex_));
-  }
-
-  const std::string& problem() const { return problem_; }
-
- private:
-  bool ConvertPending(size_t size) {
-    Result<std::string> converted = Convert(pending_.substr(0, size), from_, to_);
-    pending_.erase(0, size);
-    if (!converted) {
-      problem_ = converted.error();
-      return false;
-    }
-    if (out_.Json()) {
-      hex_ += HexText(converted->data(), converted->size());
-      return true;
-    }
-    return out_.Print(Record().Bytes(*converted));
-  }
-
-  bool TooLong(std::string_view what) {
-    problem_ = inputName_ + ": " + std::string(what) + " (over " +
-               std::to_string(kLongestConvertText) + " bytes)";
-    return false;
-  }
-
-  int32_t from_;
-  int32_t to_;
-  const std::string& inputName_;
-  const Output& out_;
-  std::string pending_;
-  size_t total_ = 0;
-  std::string hex_;
-  std::string problem_;
-};
-
+// The input streams through the converter in blocks: the text form writes each converted stretch
+// at once, the JSON form gathers the one object it prints at the end.
 int RunConvert(const ConvertOptions& options, const Output& out) {
   Result<CommandInput> input = CommandInput::Open(options.path);
   if (!input) return Failed(input.error());
-  StreamConversion conversion(options.from, options.to, input->name(), out);
-  bool going = true;
-  Result<bool> read = input->ForEachPiece([&](std::string_view piece) {
-    going = conversion.Add(piece);
-    return going;
-  });
-  if (!read) return Failed(read.error());
-  if (going) conversion.Finish();
-  if (!conversion.problem().empty()) return Failed(conversion.problem());
+  std::string hex;
+  auto gatherHex = [&hex](std::string_view bytes) {
+    hex += HexText(bytes.data(), bytes.size());
+    return true;
+  };
+  auto write = [&out](std::string_view bytes) { return out.Print(Record().Bytes(bytes)); };
+  StreamConverter converter(options.from, options.to, input->name(),
+                            out.Json() ? StreamConverter::Sink(gatherHex) : write);
+  size_t total = 0;
+  for (;;) {
+    std::span<char> block = converter.Space(StreamConverter::kBlockSize);
+    Result<size_t> got = ReadSome(input->fd(), input->name(), block.data(), block.size());
+    if (!got) return Failed(got.error());
+    if (*got == 0) break;
+    total += *got;
+    if (out.Json() && total > kLongestJsonText) {
+      return Failed(input->name() + ": too large for one JSON object (over " +
+                    std::to_string(kLongestJsonText) + " bytes)");
+    }
+    Result<bool> going = converter.Added(*got);
+    // A short read is input arriving as it is written: what has come converts now.
+    if (going && *going && *got < block.size()) going = converter.ConvertReady();
+    if (!going) return Failed(going.error());
+    if (!*going) return kExitOk;  // the output failed, which the command's end reports
+  }
+  Result<bool> finished = converter.Finish();
+  if (!finished) return Failed(finished.error());
+  if (*finished && out.Json()) {
+    out.Print(Record()
+                  .Field("from_code_page", options.from)
+                  .Field("to_code_page", options.to)
+                  .Field("hex", hex));
+  }
   return kExitOk;
 }
 

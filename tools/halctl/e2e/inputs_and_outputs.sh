@@ -55,7 +55,7 @@ row 0 "" "900150983CD24FB0D6963F7D28E17F72" "$feed_fifo halctl cipher MD5 digest
 row 1 "halctl: crypt23: a byte shifted to 0 and ended the text there: kept 190 of 200 bytes" "" \
   "printf '%0200d' 0 | tr 0 a | halctl cipher crypt23 encrypt"
 
-# convert: streamed a line at a time; a line, and with --json the whole input, at most 16 MiB.
+# convert: streamed in blocks, a line of any length; with --json the whole input at most 16 MiB.
 convert="halctl convert --from 1252 --to UTF-8"
 row 1 "halctl: dir: is a directory" "" "$convert dir"
 row 1 "halctl: standard input: is a directory" "" "$convert < dir"
@@ -63,7 +63,7 @@ row 1 "halctl: missing: No such file or directory" "" "$convert missing"
 row 1 "halctl: link-dir: is a directory" "" "$convert link-dir"
 row 0 "" "abc" "$feed_fifo $convert fifo"
 row 0 "" "" "$convert /dev/null"
-row 1 "halctl: long-line: a line too long (over 16777216 bytes)" "" "$convert long-line"
+row 0 "" "" "$convert long-line | cmp - long-line"
 row 0 "" "" "$convert many-lines | cmp - many-lines"
 row 1 "halctl: many-lines: too large for one JSON object (over 16777216 bytes)" "" \
   "$convert --json many-lines"
