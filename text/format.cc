@@ -1,8 +1,6 @@
-// Format's parser, layout and digit writers. A call first lays its whole output out as pieces
-// (runs of bytes and numbers with their padding), reading every argument, and then writes the
-// pieces once, straight into the target's block: an argument may point into the target's text,
-// which must stay in place until every argument has been read. When a text or the format lies in
-// the target's block, or there are many pieces, they are written into a buffer apart first.
+// Format's parser, field layout and digit writers. The output is built apart, in a buffer of the
+// formatter's own, and copied into the target at the end: an argument may point into the target's
+// text, which must stay in place until every argument has been read.
 #include "text/format.h"
 
 #include <algorithm>
@@ -23,11 +21,8 @@ namespace {
 constexpr int64_t kReserveStep = 20;
 // The longest output: with its reserve it still fits a DString's 32-bit capacity.
 constexpr int64_t kMaxOutput = INT32_MAX - kReserveStep;
+constexpr int64_t kInlineOutput = 256;
 constexpr int32_t kPointerDigits = 2 * sizeof(void*);
-// The pieces laid out before they are written; formats rarely have more.
-constexpr int kPieceCount = 16;
-// A DString's block holds two spare bytes past its capacity.
-constexpr int64_t kBlockSpare = 2;
 
 constexpr auto kDigitPairs = [] {
   std::array<char, 200> pairs{};
@@ -97,7 +92,76 @@ class VaListArguments final : public FormatArguments {
   va_list& args_;
 };
 
-// What one conversion (flags, width, precision, length) asked for; reset at each '%'.
+// The storage of the output under construction: an inline block, replaced by a larger one from
+// the heap when the output outgrows it.
+class OutputStorage {
+ public:
+  char* Begin() { return data_; }
+  char* End() { return data_ + capacity_; }
+
+  // Moves the `length` bytes written so far into a block with room for `n` more.
+  [[gnu::noinline]] void Grow(int64_t length, int64_t n) {
+    int64_t needed = length + n;
+    if (needed > kMaxOutput) CheckAllocation(nullptr, 1, INT32_MAX);
+    // Never beyond kMaxOutput, so that every longer output comes back here.
+    int64_t capacity = std::min(std::max(needed, 2 * capacity_), kMaxOutput);
+    auto size = static_cast<size_t>(capacity);
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
+    CheckAllocation(grown.get(), 1, static_cast<int32_t>(capacity));
+    std::memcpy(grown.get(), data_, static_cast<size_t>(length));
+    heap_ = std::move(grown);
+    data_ = heap_.get();
+    capacity_ = capacity;
+  }
+
+  // Replaces the target's text by the `length` bytes of output, keeping its tag and decimals.
+  int32_t MoveInto(DString& target, int64_t length) const {
+    target.Reserve(static_cast<int32_t>(length + kReserveStep), true);
+    // The target owns the block Reserve has just sized; its text is written in place.
+    char* text = const_cast<char*>(target.Text());
+    Copy(text, data_, length);
+    text[length] = '\0';
+    return static_cast<int32_t>(length);
+  }
+
+ private:
+  char inline_[kInlineOutput];
+  std::unique_ptr<char[]> heap_;
+  char* data_ = inline_;
+  int64_t capacity_ = kInlineOutput;
+};
+
+// The output under construction: the position of its next byte and the end of its storage, apart
+// from the storage so that they stay in registers.
+class Output {
+ public:
+  explicit Output(OutputStorage& storage)
+      : storage_(storage), at_(storage.Begin()), end_(storage.End()) {}
+
+  // Room for `n` more bytes at the end of the output, which grows by them.
+  char* Extend(int64_t n) {
+    if (end_ - at_ < n) {
+      int64_t length = at_ - storage_.Begin();
+      storage_.Grow(length, n);
+      at_ = storage_.Begin() + length;
+      end_ = storage_.End();
+    }
+    char* at = at_;
+    at_ += n;
+    return at;
+  }
+
+  int32_t MoveInto(DString& target) const {
+    return storage_.MoveInto(target, at_ - storage_.Begin());
+  }
+
+ private:
+  OutputStorage& storage_;
+  char* at_;
+  char* end_;
+};
+
+// What one conversion (flags, width, precision, length, letter) asked for; reset at each '%'.
 struct Conversion {
   int32_t width = 0;
   int32_t precision = 0;
@@ -108,27 +172,22 @@ struct Conversion {
   bool alternate = false;
   bool zeroPad = false;
   char modifier = '\0';
+  char letter = '\0';
 };
 
-// One piece of the output: the format's literal text up to a conversion, then the conversion's
-// field, a run of bytes (a text, a character) or a number (its head, the sign or 0x prefix, then
-// zeros, then digits), with spaces before or after it. Only the members a piece uses are set.
-struct Piece {
-  const char* literal;
-  int64_t literalLength;
-  const char* text;  // the run's bytes; null for a number
-  int64_t length;    // of the run, or of the number's head and digits
-  int64_t before;    // spaces
-  int64_t after;     // spaces
-  int64_t zeros;
-  uint64_t magnitude;
-  int32_t digits;
-  int32_t insertion;  // length of the head
-  // The head's bytes, as named members: an indexed array would keep them out of registers.
-  char headFirst;
-  char headSecond;
-  char letter;
-  char byte;  // the byte of a %c, which its run points to
+// The converted text of one conversion: the bytes of a text or character, or a number's head (its
+// sign or 0x prefix) and digits; zeros go in after the head.
+struct Field {
+  const char* text = nullptr;  // null for a number
+  int64_t length = 0;          // of the text, or of the number's head and digits
+  int64_t insertion = 0;       // length of the head
+  int64_t zeros = 0;
+  // The head's bytes, as named fields: an indexed array would keep the field out of registers.
+  char headFirst = '\0';
+  char headSecond = '\0';
+  char letter = '\0';
+  int32_t digits = 0;
+  uint64_t magnitude = 0;
 };
 
 bool ApplyFlag(char c, Conversion& conversion) {
@@ -158,7 +217,7 @@ bool ApplyFlag(char c, Conversion& conversion) {
 }
 
 // A run of decimal digits, saturating at INT32_MAX.
-int32_t ParseCount(const char*& p) {
+[[gnu::always_inline]] inline int32_t ParseCount(const char*& p) {
   int64_t value = 0;
   for (; *p >= '0' && *p <= '9'; ++p) {
     // Held at INT32_MAX + 1 at most, so that it never overflows.
@@ -167,40 +226,44 @@ int32_t ParseCount(const char*& p) {
   return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
 }
 
-// Reads flags, width, precision and length modifier, leaving `p` at the conversion's letter.
+// Flags, width and precision.
+template <class Arguments>
+[[gnu::always_inline]] inline void ParseFieldSizes(const char*& p, Arguments& arguments,
+                                                   Conversion& conversion) {
+  while (ApplyFlag(*p, conversion)) ++p;
+  if (*p == '*') {
+    ++p;
+    int32_t width = arguments.FieldSize();
+    if (width < 0) {
+      conversion.left = true;
+      width = width == INT32_MIN ? INT32_MAX : -width;
+    }
+    conversion.width = width;
+  } else {
+    conversion.width = ParseCount(p);
+  }
+  if (*p == '.') {
+    ++p;
+    conversion.precisionGiven = true;
+    if (*p == '*') {
+      ++p;
+      int32_t precision = arguments.FieldSize();
+      if (precision < 0) {
+        conversion.precisionGiven = false;
+        precision = 0;
+      }
+      conversion.precision = precision;
+    } else {
+      conversion.precision = ParseCount(p);
+    }
+  }
+}
+
 template <class Arguments>
 [[gnu::always_inline]] inline void ParseSpecification(const char*& p, Arguments& arguments,
                                                       Conversion& conversion) {
   // Flags, '*', digits and '.' all sort at or before '9': a letter right after the '%' skips them.
-  if (*p <= '9') {
-    while (ApplyFlag(*p, conversion)) ++p;
-    if (*p == '*') {
-      ++p;
-      int32_t width = arguments.FieldSize();
-      if (width < 0) {
-        conversion.left = true;
-        width = width == INT32_MIN ? INT32_MAX : -width;
-      }
-      conversion.width = width;
-    } else {
-      conversion.width = ParseCount(p);
-    }
-    if (*p == '.') {
-      ++p;
-      conversion.precisionGiven = true;
-      if (*p == '*') {
-        ++p;
-        int32_t precision = arguments.FieldSize();
-        if (precision < 0) {
-          conversion.precisionGiven = false;
-          precision = 0;
-        }
-        conversion.precision = precision;
-      } else {
-        conversion.precision = ParseCount(p);
-      }
-    }
-  }
+  if (*p <= '9') ParseFieldSizes(p, arguments, conversion);
   if (*p == 'h') {
     conversion.modifier = 'h';
     ++p;
@@ -209,6 +272,7 @@ template <class Arguments>
     ++p;
     if (*p == 'l') ++p;
   }
+  conversion.letter = *p;
 }
 
 constexpr auto kPowersOfTen = [] {
@@ -232,7 +296,7 @@ int32_t BinaryBaseDigitCount(uint64_t value, int shift) {
   return std::max(1, (static_cast<int32_t>(std::bit_width(value)) + shift - 1) / shift);
 }
 
-// Writes the decimal digits of `value` backwards, two at a time, ending just before `end`.
+// Writes the decimal digits of `value` backwards, ending just before `end`.
 void WriteDecimal(uint32_t value, char* end) {
   char* at = end;
   while (value >= 100) {
@@ -257,30 +321,15 @@ void WriteBinaryBase(uint64_t value, int shift, const char* alphabet, int32_t co
   }
 }
 
-// Spaces up to the width, before the content or after it when justifying left; returns the
-// field's length.
-[[gnu::always_inline]] inline int64_t Pad(const Conversion& conversion, int64_t content,
-                                          Piece& piece) {
-  int64_t spaces = std::max<int64_t>(conversion.width - content, 0);
-  piece.before = conversion.left ? 0 : spaces;
-  piece.after = conversion.left ? spaces : 0;
-  return content + spaces;
-}
-
-[[gnu::always_inline]] inline void SetRun(Piece& piece, const char* text, int64_t length) {
-  piece.text = text;
-  piece.length = length;
-  piece.zeros = 0;
-}
-
-// Lays out the numeric argument of d o u x X p a and returns the field's length; its digits
-// are written with the piece.
+// Lays out the numeric argument of d o u x X p a. Its digits are written later, straight into
+// the output (reading freshly written bytes back would stall the stores).
 template <class Arguments>
-[[gnu::always_inline]] inline int64_t LayOutNumber(Arguments& arguments, Conversion& conversion,
-                                                char letter, Piece& piece) {
+[[gnu::always_inline]] inline Field ConvertNumber(Arguments& arguments, Conversion& conversion,
+                                                  char letter) {
   uint64_t magnitude = 0;
   int sign = 0;
   if (letter == 'p') {
+    conversion.modifier = '\0';
     magnitude = reinterpret_cast<uintptr_t>(arguments.Pointer());
     sign = magnitude != 0 ? 1 : 0;
   } else if (letter == 'd') {
@@ -296,298 +345,213 @@ template <class Arguments>
     magnitude = value;
   }
 
-  piece.text = nullptr;
-  piece.letter = letter;
-  piece.magnitude = magnitude;
-  piece.insertion = 0;
+  Field field;
+  field.letter = letter;
+  field.magnitude = magnitude;
   if (letter == 'd' && sign < 0) {
-    piece.headFirst = '-';
-    piece.insertion = 1;
+    field.headFirst = '-';
+    field.insertion = 1;
   } else if (letter == 'd' && conversion.forceSign) {
-    piece.headFirst = conversion.spaceForPositive ? ' ' : '+';
-    piece.insertion = 1;
+    field.headFirst = conversion.spaceForPositive ? ' ' : '+';
+    field.insertion = 1;
   } else if ((letter == 'x' || letter == 'X') && conversion.alternate && sign != 0) {
-    piece.headFirst = '0';
-    piece.headSecond = letter;
-    piece.insertion = 2;
+    field.headFirst = '0';
+    field.headSecond = letter;
+    field.insertion = 2;
   }
   if (!conversion.precisionGiven) conversion.precision = 1;
 
-  int32_t digits = 0;
   if (conversion.precision != 0 || sign != 0) {
     switch (letter) {
       case 'a':
-        digits = 2;
+        field.digits = 2;
         break;
       case 'd':
       case 'u':
-        digits = DecimalDigitCount(static_cast<uint32_t>(magnitude));
+        field.digits = DecimalDigitCount(static_cast<uint32_t>(magnitude));
         break;
       case 'o':
-        digits = BinaryBaseDigitCount(magnitude, 3);
+        field.digits = BinaryBaseDigitCount(magnitude, 3);
         break;
       case 'p':
-        digits = kPointerDigits;
+        field.digits = kPointerDigits;
         break;
       default:
-        digits = BinaryBaseDigitCount(magnitude, 4);
+        field.digits = BinaryBaseDigitCount(magnitude, 4);
         break;
     }
   }
-  piece.digits = digits;
-  int64_t length = piece.insertion + digits;
-  piece.length = length;
+  field.length = field.insertion + field.digits;
 
   // The digits of an octal number begin with '0' only when it is 0.
-  if (letter == 'o' && conversion.alternate && (digits == 0 || magnitude != 0) &&
-      (!conversion.precisionGiven || conversion.precision <= digits)) {
-    conversion.precision = digits + 1;
+  if (letter == 'o' && conversion.alternate && (field.digits == 0 || magnitude != 0) &&
+      (!conversion.precisionGiven || conversion.precision <= field.digits)) {
+    conversion.precision = field.digits + 1;
     conversion.precisionGiven = true;
   }
-  int64_t zeros = digits < conversion.precision ? conversion.precision - digits : 0;
+  if (field.digits < conversion.precision) field.zeros = conversion.precision - field.digits;
   if (conversion.zeroPad && !conversion.left) {
-    int64_t room = conversion.width - (length + zeros);
-    if (room > 0) zeros += room;
+    int64_t room = conversion.width - (field.length + field.zeros);
+    if (room > 0) field.zeros += room;
   }
-  piece.zeros = zeros;
-  return Pad(conversion, length + zeros, piece);
+  return field;
 }
 
-[[gnu::always_inline]] inline void WriteDigits(const Piece& piece, char* out) {
-  if (piece.digits == 0) return;
-  switch (piece.letter) {
+[[gnu::always_inline]] inline void WriteDigits(const Field& field, char* out) {
+  if (field.digits == 0) return;
+  switch (field.letter) {
     case 'a':
-      out[0] = static_cast<char>('A' + piece.magnitude / 26);
-      out[1] = static_cast<char>('A' + piece.magnitude % 26);
+      out[0] = static_cast<char>('A' + field.magnitude / 26);
+      out[1] = static_cast<char>('A' + field.magnitude % 26);
       break;
     case 'd':
     case 'u':
-      WriteDecimal(static_cast<uint32_t>(piece.magnitude), out + piece.digits);
+      WriteDecimal(static_cast<uint32_t>(field.magnitude), out + field.digits);
       break;
     case 'o':
-      WriteBinaryBase(piece.magnitude, 3, kLowerHexDigits, piece.digits, out);
+      WriteBinaryBase(field.magnitude, 3, kLowerHexDigits, field.digits, out);
       break;
     case 'x':
-      WriteBinaryBase(piece.magnitude, 4, kLowerHexDigits, piece.digits, out);
+      WriteBinaryBase(field.magnitude, 4, kLowerHexDigits, field.digits, out);
       break;
     default:
-      WriteBinaryBase(piece.magnitude, 4, kUpperHexDigits, piece.digits, out);
+      WriteBinaryBase(field.magnitude, 4, kUpperHexDigits, field.digits, out);
       break;
   }
 }
 
-// Lays out a conversion other than a number and returns the field's length. `letter` points at
-// the conversion's letter in the format (the format's NUL when it ended there); a %% or an
-// unknown letter is that byte itself.
+// The text of %s: its NUL-terminated length, cut to a given precision.
+[[gnu::always_inline]] inline Field ConvertText(const char* text, const Conversion& conversion) {
+  Field field;
+  field.text = text == nullptr ? "" : text;
+  if (!conversion.precisionGiven) {
+    field.length = static_cast<int64_t>(std::strlen(field.text));
+  } else {
+    field.length =
+        static_cast<int64_t>(strnlen(field.text, static_cast<size_t>(conversion.precision)));
+  }
+  return field;
+}
+
+// Writes the field with its padding: spaces up to the width (before it, or after it when
+// justifying left) and its zeros after the head.
+[[gnu::always_inline]] inline void Emit(Output& output, const Conversion& conversion,
+                                        const Field& field) {
+  int64_t content = field.length + field.zeros;
+  int64_t spaces = std::max<int64_t>(conversion.width - content, 0);
+  char* at = output.Extend(content + spaces);
+  if (!conversion.left) {
+    Fill(at, ' ', spaces);
+    at += spaces;
+  }
+  if (field.text != nullptr) {
+    Copy(at, field.text, field.length);
+  } else {
+    if (field.insertion > 0) at[0] = field.headFirst;
+    if (field.insertion > 1) at[1] = field.headSecond;
+    at += field.insertion;
+    Fill(at, '0', field.zeros);
+    at += field.zeros;
+    WriteDigits(field, at);
+  }
+  at += field.length - field.insertion;
+  if (conversion.left) Fill(at, ' ', spaces);
+}
+
+Field OneByte(const char* byte) {
+  Field field;
+  field.text = byte;
+  field.length = *byte != '\0' ? 1 : 0;
+  return field;
+}
+
+// Fetches the argument of a conversion other than a number and lays it out. `byte` holds the
+// conversion's letter and receives the byte of a %c; the field may point to it. (The field is
+// built in place: copying it after its bytes were just stored would stall.)
 template <class Arguments>
-[[gnu::always_inline]] inline int64_t LayOutOther(Arguments& arguments, Conversion& conversion,
-                                               const char* letter, Piece& piece) {
-  switch (*letter) {
-    case 's': {
-      const char* text = arguments.Text();
-      if (text == nullptr) text = "";
-      auto length = conversion.precisionGiven
-                        ? strnlen(text, static_cast<size_t>(conversion.precision))
-                        : std::strlen(text);
-      SetRun(piece, text, static_cast<int64_t>(length));
-      break;
-    }
-    case 'c':
-      piece.byte = static_cast<char>(arguments.Int());
-      SetRun(piece, &piece.byte, 1);  // a %c of 0 is one byte too
-      break;
+[[gnu::always_inline]] inline Field ConvertOther(Arguments& arguments, Conversion& conversion,
+                                                 char& byte) {
+  switch (conversion.letter) {
+    case 's':
     case '%':
-      SetRun(piece, letter, 1);
-      break;
+    case 'c':
+      conversion.modifier = '\0';
+      conversion.zeroPad = false;
+      if (conversion.letter == 's') return ConvertText(arguments.Text(), conversion);
+      if (conversion.letter == 'c') {
+        byte = static_cast<char>(arguments.Int());
+        Field field = OneByte(&byte);
+        field.length = 1;  // a %c of 0 is one byte too
+        return field;
+      }
+      return OneByte(&byte);
     default:
-      // An unknown conversion is its letter alone, unpadded; the end of the format is nothing.
-      SetRun(piece, letter, *letter != '\0' ? 1 : 0);
+      // An unknown conversion is its letter alone; the end of the format is nothing.
+      conversion.zeroPad = false;
+      conversion.left = true;
       conversion.width = 0;
-      break;
+      return OneByte(&byte);
   }
-  return Pad(conversion, piece.length, piece);
 }
 
-// Fetches the argument of one conversion, lays it out and returns the field's length. A number is
-// laid out with its letter known, so that the tests of the letter fold away.
+// Fetches the argument of one conversion, lays it out and writes it. A number is laid out and
+// written with its letter known, so that the tests of the letter fold away.
 template <class Arguments>
-[[gnu::always_inline]] inline int64_t LayOut(Arguments& arguments, Conversion& conversion,
-                                          const char* letter, Piece& piece) {
+[[gnu::always_inline]] inline void Put(Output& output, Arguments& arguments, Conversion& conversion,
+                                       char& byte) {
   // i is d; D, U and O are ld, lu and lo, whatever length modifier came before them.
-  switch (*letter) {
+  switch (conversion.letter) {
     case 'D':
       conversion.modifier = 'l';
       [[fallthrough]];
     case 'd':
     case 'i':
-      return LayOutNumber(arguments, conversion, 'd', piece);
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'd'));
     case 'U':
       conversion.modifier = 'l';
       [[fallthrough]];
     case 'u':
-      return LayOutNumber(arguments, conversion, 'u', piece);
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'u'));
     case 'O':
       conversion.modifier = 'l';
       [[fallthrough]];
     case 'o':
-      return LayOutNumber(arguments, conversion, 'o', piece);
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'o'));
     case 'x':
-      return LayOutNumber(arguments, conversion, 'x', piece);
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'x'));
     case 'X':
-      return LayOutNumber(arguments, conversion, 'X', piece);
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'X'));
     case 'p':
-      return LayOutNumber(arguments, conversion, 'p', piece);
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'p'));
     case 'a':
-      return LayOutNumber(arguments, conversion, 'a', piece);
+      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'a'));
     default:
-      return LayOutOther(arguments, conversion, letter, piece);
+      return Emit(output, conversion, ConvertOther(arguments, conversion, byte));
   }
 }
-
-// Writes one piece at `at` and returns the position after it. The members are read once, up
-// front: every byte stored could otherwise alias them and force them to be read again.
-[[gnu::always_inline]] inline char* WritePiece(const Piece& piece, char* at) {
-  const char* text = piece.text;
-  int64_t length = piece.length;
-  int64_t before = piece.before;
-  int64_t after = piece.after;
-  Copy(at, piece.literal, piece.literalLength);
-  at += piece.literalLength;
-  Fill(at, ' ', before);
-  at += before;
-  if (text != nullptr) {
-    Copy(at, text, length);
-  } else {
-    int32_t insertion = piece.insertion;
-    int64_t zeros = piece.zeros;
-    if (insertion > 0) at[0] = piece.headFirst;
-    if (insertion > 1) at[1] = piece.headSecond;
-    Fill(at + insertion, '0', zeros);
-    WriteDigits(piece, at + insertion + zeros);
-    at += zeros;
-  }
-  at += length;
-  Fill(at, ' ', after);
-  return at + after;
-}
-
-char* WritePieces(const Piece* pieces, int count, char* at) {
-  for (int i = 0; i < count; ++i) at = WritePiece(pieces[i], at);
-  return at;
-}
-
-// A growing buffer apart from the target, for the outputs that cannot be written into it at once.
-class Buffer {
- public:
-  // Room for `n` more bytes at the end of the buffer, which grows by them.
-  char* Extend(int64_t n) {
-    int64_t needed = length_ + n;
-    if (needed > capacity_) Grow(needed);
-    char* at = data_.get() + length_;
-    length_ = needed;
-    return at;
-  }
-
-  int64_t Length() const { return length_; }
-  const char* Data() const { return data_.get(); }
-
- private:
-  void Grow(int64_t needed) {
-    // The layout keeps every output within kMaxOutput, and so the capacity.
-    int64_t capacity = std::min(std::max(needed, 2 * capacity_), kMaxOutput);
-    auto size = static_cast<size_t>(capacity);
-    std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
-    CheckAllocation(grown.get(), 1, static_cast<int32_t>(capacity));
-    if (length_ > 0) std::memcpy(grown.get(), data_.get(), static_cast<size_t>(length_));
-    data_ = std::move(grown);
-    capacity_ = capacity;
-  }
-
-  std::unique_ptr<char[]> data_;
-  int64_t length_ = 0;
-  int64_t capacity_ = 0;
-};
-
-// Where the pieces go: into the target's block at the end, or, when a piece reads from that
-// block or the pieces outnumber the room for them, into a buffer apart first.
-class Destination {
- public:
-  explicit Destination(const DString& target) {
-    if (target.HasStorage()) {
-      block_ = reinterpret_cast<uintptr_t>(target.Text());
-      blockEnd_ = block_ + target.Capacity() + kBlockSpare;
-    }
-  }
-
-  bool InTarget(const char* bytes) const {
-    auto at = reinterpret_cast<uintptr_t>(bytes);
-    return at >= block_ && at < blockEnd_;
-  }
-
-  // Writes pieces laid out before the last ones into the buffer apart; `total` counts them all.
-  void Flush(const Piece* pieces, int count, int64_t total) {
-    if (buffer_ == nullptr) buffer_ = std::make_unique<Buffer>();
-    WritePieces(pieces, count, buffer_->Extend(total - buffer_->Length()));
-  }
-
-  // Replaces the target's text by the output, keeping its tag and decimals.
-  int32_t WriteInto(DString& target, const Piece* pieces, int count, int64_t total, bool apart) {
-    if (apart || buffer_ != nullptr) Flush(pieces, count, total);
-    target.Reserve(static_cast<int32_t>(total + kReserveStep), true);
-    // The target owns the block Reserve has just sized; its text is written in place.
-    char* text = const_cast<char*>(target.Text());
-    if (buffer_ != nullptr) {
-      Copy(text, buffer_->Data(), total);
-    } else {
-      WritePieces(pieces, count, text);
-    }
-    text[total] = '\0';
-    return static_cast<int32_t>(total);
-  }
-
- private:
-  uintptr_t block_ = 0;
-  uintptr_t blockEnd_ = 0;
-  std::unique_ptr<Buffer> buffer_;
-};
 
 template <class Arguments>
 int32_t FormatWith(DString& target, const char* format, Arguments& arguments) {
   if (format == nullptr) format = "";
-  Destination destination(target);
-  Piece pieces[kPieceCount];
-  int count = 0;
-  int64_t total = 0;
-  bool apart = destination.InTarget(format);
+  OutputStorage storage;
+  Output output(storage);
   const char* p = format;
   while (*p != '\0') {
-    const char* literal = p;
-    while (*p != '%' && *p != '\0') ++p;
-    if (count == kPieceCount) {
-      destination.Flush(pieces, count, total);
-      count = 0;
-    }
-    Piece& piece = pieces[count++];
-    piece.literal = literal;
-    piece.literalLength = p - literal;
-    total += p - literal;
-    if (*p == '\0') {
-      // The format's last run, without a conversion.
-      SetRun(piece, p, 0);
-      piece.before = 0;
-      piece.after = 0;
-      break;
+    if (*p != '%') {
+      const char* next = p + 1;
+      while (*next != '%' && *next != '\0') ++next;
+      Copy(output.Extend(next - p), p, next - p);
+      p = next;
+      continue;
     }
     ++p;
     Conversion conversion;
     ParseSpecification(p, arguments, conversion);
-    total += LayOut(arguments, conversion, p, piece);
-    if (total > kMaxOutput) CheckAllocation(nullptr, 1, INT32_MAX);
-    if (destination.InTarget(piece.text)) apart = true;
+    char byte = conversion.letter;
     if (*p != '\0') ++p;
+    Put(output, arguments, conversion, byte);
   }
-  if (total > kMaxOutput) CheckAllocation(nullptr, 1, INT32_MAX);
-  return destination.WriteInto(target, pieces, count, total, apart);
+  return output.MoveInto(target);
 }
 
 }  // namespace
