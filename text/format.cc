@@ -219,9 +219,9 @@ bool ApplyFlag(char c, Conversion& conversion) {
 // A run of decimal digits, saturating at INT32_MAX.
 [[gnu::always_inline]] inline int32_t ParseCount(const char*& p) {
   int64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
+  for (uint32_t digit; (digit = static_cast<uint8_t>(*p) - uint32_t{'0'}) < 10; ++p) {
     // Held at INT32_MAX + 1 at most, so that it never overflows.
-    value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t{INT32_MAX} + 1);
+    value = std::min<int64_t>(value * 10 + digit, int64_t{INT32_MAX} + 1);
   }
   return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
 }
@@ -433,13 +433,22 @@ template <class Arguments>
   return field;
 }
 
-// Writes the field with its padding: spaces up to the width (before it, or after it when
-// justifying left) and its zeros after the head.
-[[gnu::always_inline]] inline void Emit(Output& output, const Conversion& conversion,
-                                        const Field& field) {
+// The format's literal text before a conversion.
+struct Literal {
+  const char* bytes;
+  int64_t length;
+};
+
+// Writes the literal before the field, then the field with its padding: spaces up to the width
+// (before it, or after it when justifying left) and its zeros after the head. One extension of
+// the output serves them all.
+[[gnu::always_inline]] inline void Emit(Output& output, const Literal& literal,
+                                        const Conversion& conversion, const Field& field) {
   int64_t content = field.length + field.zeros;
   int64_t spaces = std::max<int64_t>(conversion.width - content, 0);
-  char* at = output.Extend(content + spaces);
+  char* at = output.Extend(literal.length + content + spaces);
+  Copy(at, literal.bytes, literal.length);
+  at += literal.length;
   if (!conversion.left) {
     Fill(at, ' ', spaces);
     at += spaces;
@@ -497,8 +506,8 @@ template <class Arguments>
 // Fetches the argument of one conversion, lays it out and writes it. A number is laid out and
 // written with its letter known, so that the tests of the letter fold away.
 template <class Arguments>
-[[gnu::always_inline]] inline void Put(Output& output, Arguments& arguments, Conversion& conversion,
-                                       char& byte) {
+[[gnu::always_inline]] inline void Put(Output& output, const Literal& literal,
+                                       Arguments& arguments, Conversion& conversion, char& byte) {
   // i is d; D, U and O are ld, lu and lo, whatever length modifier came before them.
   switch (conversion.letter) {
     case 'D':
@@ -506,50 +515,51 @@ template <class Arguments>
       [[fallthrough]];
     case 'd':
     case 'i':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'd'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'd'));
     case 'U':
       conversion.modifier = 'l';
       [[fallthrough]];
     case 'u':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'u'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'u'));
     case 'O':
       conversion.modifier = 'l';
       [[fallthrough]];
     case 'o':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'o'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'o'));
     case 'x':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'x'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'x'));
     case 'X':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'X'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'X'));
     case 'p':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'p'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'p'));
     case 'a':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'a'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'a'));
     default:
-      return Emit(output, conversion, ConvertOther(arguments, conversion, byte));
+      return Emit(output, literal, conversion, ConvertOther(arguments, conversion, byte));
   }
 }
 
 template <class Arguments>
-int32_t FormatWith(DString& target, const char* format, Arguments& arguments) {
+[[gnu::always_inline]] inline int32_t FormatWith(DString& target, const char* format,
+                                              Arguments& arguments) {
   if (format == nullptr) format = "";
   OutputStorage storage;
   Output output(storage);
   const char* p = format;
-  while (*p != '\0') {
-    if (*p != '%') {
-      const char* next = p + 1;
-      while (*next != '%' && *next != '\0') ++next;
-      Copy(output.Extend(next - p), p, next - p);
-      p = next;
-      continue;
+  for (;;) {
+    const char* run = p;
+    while (*p != '%' && *p != '\0') ++p;
+    Literal literal{run, p - run};
+    if (*p == '\0') {
+      Copy(output.Extend(literal.length), run, literal.length);
+      break;
     }
     ++p;
     Conversion conversion;
     ParseSpecification(p, arguments, conversion);
     char byte = conversion.letter;
     if (*p != '\0') ++p;
-    Put(output, arguments, conversion, byte);
+    Put(output, literal, arguments, conversion, byte);
   }
   return output.MoveInto(target);
 }
