@@ -506,8 +506,8 @@ template <class Arguments>
 // Fetches the argument of one conversion, lays it out and writes it. A number is laid out and
 // written with its letter known, so that the tests of the letter fold away.
 template <class Arguments>
-[[gnu::always_inline]] inline void Put(Output& output, const Literal& literal,
-                                       Arguments& arguments, Conversion& conversion, char& byte) {
+[[gnu::always_inline]] inline void Put(Output& output, const Literal& literal, Arguments& arguments,
+                                       Conversion& conversion, char& byte) {
   // i is d; D, U and O are ld, lu and lo, whatever length modifier came before them.
   switch (conversion.letter) {
     case 'D':
@@ -541,7 +541,7 @@ template <class Arguments>
 
 template <class Arguments>
 [[gnu::always_inline]] inline int32_t FormatWith(DString& target, const char* format,
-                                              Arguments& arguments) {
+                                                 Arguments& arguments) {
   if (format == nullptr) format = "";
   OutputStorage storage;
   Output output(storage);

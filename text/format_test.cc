@@ -393,10 +393,9 @@ void ExpectSameAsReference(const std::string& format, const std::vector<int32_t>
 }
 
 TEST(FormatReference, EveryDirectiveMatchesTheReference) {
-  const std::vector<std::string> flagSets = {"", "-", "+", " ", "#", "0", "'", "-0", "+ ", " +",
-                                             "#0", "-+#0 '", "00", "--"};
-  const std::vector<std::string> widths = {"", "1", "3", "12", "*", "2147483647",
-                                           "99999999999"};
+  const std::vector<std::string> flagSets = {"",   "-",  "+",  " ",  "#",      "0",  "'",
+                                             "-0", "+ ", " +", "#0", "-+#0 '", "00", "--"};
+  const std::vector<std::string> widths = {"", "1", "3", "12", "*", "2147483647", "99999999999"};
   const std::vector<std::string> precisions = {"", ".", ".0", ".1", ".5", ".*", ".13"};
   const std::vector<std::string> modifiers = {"", "h", "l", "ll", "lll", "hh", "hl"};
   const std::string letters = "diuoxXcsapDUO%yZ\x80 .";
