@@ -309,8 +309,6 @@ TEST(FormatDifferential, MatchesSnprintfOverFlagsWidthsPrecisionsAndBoundaries) 
   EXPECT_EQ(checked, 32 * 4 * 6 * (6 * 2 * 8 + 4 + 4));
 }
 
-}  // namespace
-
 // ---- Differential against the reference formatter (the earlier implementation) ----
 
 // Arguments from a fixed list of 32-bit slots, taken in turn; texts and pointers are picked by a
@@ -379,8 +377,8 @@ Outcome Run(FormatFunction function, const std::string& format, const std::vecto
           reported};
 }
 
-void ExpectSameAsReference(const std::string& format, const std::vector<int32_t>& slots,
-                           int32_t fieldLimit = 64) {
+void ExpectLikeTheReference(const std::string& format, const std::vector<int32_t>& slots,
+                            int32_t fieldLimit = 64) {
   for (const char* previous : {"", "previous text"}) {
     for (bool fromTarget : {false, true}) {
       if (fromTarget && *previous != '\0') continue;
@@ -409,11 +407,11 @@ TEST(FormatReference, EveryDirectiveMatchesTheReference) {
           std::string specification = "%" + flags + width + precision + modifier;
           for (char letter : letters) {
             for (const auto& slots : slotSets) {
-              ExpectSameAsReference("<" + specification + letter + ">", slots);
+              ExpectLikeTheReference("<" + specification + letter + ">", slots);
             }
           }
           // The format ends inside the conversion.
-          ExpectSameAsReference("<" + specification, {5});
+          ExpectLikeTheReference("<" + specification, {5});
         }
       }
     }
@@ -437,7 +435,9 @@ TEST(FormatReference, RandomFormatsAndArgumentsMatchTheReference) {
     }
     // Mostly small fields, now and then a long one that outgrows any inline room.
     int32_t fieldLimit = round % 50 == 0 ? 3000 : 40;
-    ExpectSameAsReference(format, slots, fieldLimit);
+    ExpectLikeTheReference(format, slots, fieldLimit);
     if (HasFailure()) return;
   }
 }
+
+}  // namespace
