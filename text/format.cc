@@ -551,7 +551,7 @@ template <class Arguments>
     while (*p != '%' && *p != '\0') ++p;
     Literal literal{run, p - run};
     if (*p == '\0') {
-      Copy(output.Extend(literal.length), run, literal.length);
+      if (literal.length > 0) Copy(output.Extend(literal.length), run, literal.length);
       break;
     }
     ++p;
