@@ -59,8 +59,10 @@ constexpr auto kDigitPairs = [] {
   }
 }
 
+// Mostly no bytes at all: padding is the exception.
 [[gnu::always_inline]] inline void Fill(char* at, char c, int64_t n) {
   auto size = static_cast<size_t>(n);
+  if (size == 0) return;
   if (size >= 8) {
     if (size > 16) {
       std::memset(at, c, size);
@@ -71,7 +73,7 @@ constexpr auto kDigitPairs = [] {
   } else if (size >= 4) {
     std::memset(at, c, 4);
     std::memset(at + size - 4, c, 4);
-  } else if (size > 0) {
+  } else {
     at[0] = c;
     at[size / 2] = c;
     at[size - 1] = c;
@@ -90,48 +92,73 @@ class VaListArguments final : public FormatArguments {
   va_list& args_;
 };
 
-// The output under construction.
-class Output {
+// The storage of the output under construction: an inline block, replaced by a larger one from
+// the heap when the output outgrows it.
+class OutputStorage {
  public:
-  // Room for `n` more bytes at the end of the output, which grows by them.
-  char* Extend(int64_t n) {
-    int64_t needed = length_ + n;
-    if (needed > capacity_) Grow(needed);
-    char* at = data_ + length_;
-    length_ = needed;
-    return at;
-  }
+  char* Begin() { return data_; }
+  char* End() { return data_ + capacity_; }
 
-  // Replaces the target's text by the output, keeping its tag and decimals.
-  int32_t MoveInto(DString& target) const {
-    auto length = static_cast<int32_t>(length_);
-    target.Reserve(static_cast<int32_t>(length_ + kReserveStep), true);
-    // The target owns the block Reserve has just sized; its text is written in place.
-    char* text = const_cast<char*>(target.Text());
-    Copy(text, data_, length_);
-    text[length] = '\0';
-    return length;
-  }
-
- private:
-  void Grow(int64_t needed) {
+  // Moves the `length` bytes written so far into a block with room for `n` more.
+  [[gnu::noinline]] void Grow(int64_t length, int64_t n) {
+    int64_t needed = length + n;
     if (needed > kMaxOutput) CheckAllocation(nullptr, 1, INT32_MAX);
     // Never beyond kMaxOutput, so that every longer output comes back here.
     int64_t capacity = std::min(std::max(needed, 2 * capacity_), kMaxOutput);
     auto size = static_cast<size_t>(capacity);
     std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
     CheckAllocation(grown.get(), 1, static_cast<int32_t>(capacity));
-    std::memcpy(grown.get(), data_, static_cast<size_t>(length_));
+    std::memcpy(grown.get(), data_, static_cast<size_t>(length));
     heap_ = std::move(grown);
     data_ = heap_.get();
     capacity_ = capacity;
   }
 
+  // Replaces the target's text by the `length` bytes of output, keeping its tag and decimals.
+  int32_t MoveInto(DString& target, int64_t length) const {
+    target.Reserve(static_cast<int32_t>(length + kReserveStep), true);
+    // The target owns the block Reserve has just sized; its text is written in place.
+    char* text = const_cast<char*>(target.Text());
+    Copy(text, data_, length);
+    text[length] = '\0';
+    return static_cast<int32_t>(length);
+  }
+
+ private:
   char inline_[kInlineOutput];
   std::unique_ptr<char[]> heap_;
   char* data_ = inline_;
-  int64_t length_ = 0;
   int64_t capacity_ = kInlineOutput;
+};
+
+// The output under construction: the position of its next byte and the end of its storage, apart
+// from the storage so that they stay in registers.
+class Output {
+ public:
+  explicit Output(OutputStorage& storage)
+      : storage_(storage), at_(storage.Begin()), end_(storage.End()) {}
+
+  // Room for `n` more bytes at the end of the output, which grows by them.
+  char* Extend(int64_t n) {
+    if (end_ - at_ < n) {
+      int64_t length = at_ - storage_.Begin();
+      storage_.Grow(length, n);
+      at_ = storage_.Begin() + length;
+      end_ = storage_.End();
+    }
+    char* at = at_;
+    at_ += n;
+    return at;
+  }
+
+  int32_t MoveInto(DString& target) const {
+    return storage_.MoveInto(target, at_ - storage_.Begin());
+  }
+
+ private:
+  OutputStorage& storage_;
+  char* at_;
+  char* end_;
 };
 
 // What one conversion (flags, width, precision, length, letter) asked for; reset at each '%'.
@@ -190,23 +217,19 @@ bool ApplyFlag(char c, Conversion& conversion) {
 }
 
 // A run of decimal digits, saturating at INT32_MAX.
-int32_t ParseCount(const char*& p) {
-  constexpr int32_t kLastSafe = INT32_MAX / 10;  // below it one more digit always fits
-  int32_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    int32_t digit = *p - '0';
-    if (value < kLastSafe || (value == kLastSafe && digit <= INT32_MAX % 10)) {
-      value = value * 10 + digit;
-    } else {
-      value = INT32_MAX;
-    }
+[[gnu::always_inline]] inline int32_t ParseCount(const char*& p) {
+  int64_t value = 0;
+  for (uint32_t digit; (digit = static_cast<uint8_t>(*p) - uint32_t{'0'}) < 10; ++p) {
+    // Held at INT32_MAX + 1 at most, so that it never overflows.
+    value = std::min<int64_t>(value * 10 + digit, int64_t{INT32_MAX} + 1);
   }
-  return value;
+  return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
 }
 
+// Flags, width and precision.
 template <class Arguments>
-[[gnu::always_inline]] inline void ParseSpecification(const char*& p, Arguments& arguments,
-                                                      Conversion& conversion) {
+[[gnu::always_inline]] inline void ParseFieldSizes(const char*& p, Arguments& arguments,
+                                                   Conversion& conversion) {
   while (ApplyFlag(*p, conversion)) ++p;
   if (*p == '*') {
     ++p;
@@ -234,6 +257,13 @@ template <class Arguments>
       conversion.precision = ParseCount(p);
     }
   }
+}
+
+template <class Arguments>
+[[gnu::always_inline]] inline void ParseSpecification(const char*& p, Arguments& arguments,
+                                                      Conversion& conversion) {
+  // Flags, '*', digits and '.' all sort at or before '9': a letter right after the '%' skips them.
+  if (*p <= '9') ParseFieldSizes(p, arguments, conversion);
   if (*p == 'h') {
     conversion.modifier = 'h';
     ++p;
@@ -403,13 +433,22 @@ template <class Arguments>
   return field;
 }
 
-// Writes the field with its padding: spaces up to the width (before it, or after it when
-// justifying left) and its zeros after the head.
-[[gnu::always_inline]] inline void Emit(Output& output, const Conversion& conversion,
-                                        const Field& field) {
+// The format's literal text before a conversion.
+struct Literal {
+  const char* bytes;
+  int64_t length;
+};
+
+// Writes the literal before the field, then the field with its padding: spaces up to the width
+// (before it, or after it when justifying left) and its zeros after the head. One extension of
+// the output serves them all.
+[[gnu::always_inline]] inline void Emit(Output& output, const Literal& literal,
+                                        const Conversion& conversion, const Field& field) {
   int64_t content = field.length + field.zeros;
   int64_t spaces = std::max<int64_t>(conversion.width - content, 0);
-  char* at = output.Extend(content + spaces);
+  char* at = output.Extend(literal.length + content + spaces);
+  Copy(at, literal.bytes, literal.length);
+  at += literal.length;
   if (!conversion.left) {
     Fill(at, ' ', spaces);
     at += spaces;
@@ -467,54 +506,60 @@ template <class Arguments>
 // Fetches the argument of one conversion, lays it out and writes it. A number is laid out and
 // written with its letter known, so that the tests of the letter fold away.
 template <class Arguments>
-[[gnu::always_inline]] inline void Put(Output& output, Arguments& arguments, Conversion& conversion,
-                                       char& byte) {
+[[gnu::always_inline]] inline void Put(Output& output, const Literal& literal, Arguments& arguments,
+                                       Conversion& conversion, char& byte) {
   // i is d; D, U and O are ld, lu and lo, whatever length modifier came before them.
-  char letter = conversion.letter;
-  if (letter == 'D' || letter == 'U' || letter == 'O') conversion.modifier = 'l';
-  switch (letter) {
+  switch (conversion.letter) {
+    case 'D':
+      conversion.modifier = 'l';
+      [[fallthrough]];
     case 'd':
     case 'i':
-    case 'D':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'd'));
-    case 'u':
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'd'));
     case 'U':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'u'));
-    case 'o':
+      conversion.modifier = 'l';
+      [[fallthrough]];
+    case 'u':
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'u'));
     case 'O':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'o'));
+      conversion.modifier = 'l';
+      [[fallthrough]];
+    case 'o':
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'o'));
     case 'x':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'x'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'x'));
     case 'X':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'X'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'X'));
     case 'p':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'p'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'p'));
     case 'a':
-      return Emit(output, conversion, ConvertNumber(arguments, conversion, 'a'));
+      return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'a'));
     default:
-      return Emit(output, conversion, ConvertOther(arguments, conversion, byte));
+      return Emit(output, literal, conversion, ConvertOther(arguments, conversion, byte));
   }
 }
 
 template <class Arguments>
-int32_t FormatWith(DString& target, const char* format, Arguments& arguments) {
+[[gnu::always_inline]] inline int32_t FormatWith(DString& target, const char* format,
+                                                 Arguments& arguments) {
   if (format == nullptr) format = "";
-  Output output;
+  OutputStorage storage;
+  Output output(storage);
   const char* p = format;
-  while (*p != '\0') {
-    if (*p != '%') {
-      const char* next = p + 1;
-      while (*next != '%' && *next != '\0') ++next;
-      Copy(output.Extend(next - p), p, next - p);
-      p = next;
-      continue;
+  for (;;) {
+    const char* run = p;
+    while (*p != '%' && *p != '\0') ++p;
+    Literal literal{run, p - run};
+    if (*p == '\0') {
+      if (literal.length > 0) Copy(output.Extend(literal.length), run, literal.length);
+      break;
     }
     ++p;
     Conversion conversion;
     ParseSpecification(p, arguments, conversion);
     char byte = conversion.letter;
     if (*p != '\0') ++p;
-    Put(output, arguments, conversion, byte);
+    Put(output, literal, arguments, conversion, byte);
   }
   return output.MoveInto(target);
 }

@@ -1,13 +1,18 @@
-// Tests of the formatter: conversions, flags and modifiers, and a differential against snprintf.
+// Tests of the formatter: conversions, flags and modifiers, and differentials against snprintf
+// and against the reference formatter.
 #include "text/format.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "text/reference_format.h"
 
 namespace {
 
@@ -302,6 +307,137 @@ TEST(FormatDifferential, MatchesSnprintfOverFlagsWidthsPrecisionsAndBoundaries) 
     }
   }
   EXPECT_EQ(checked, 32 * 4 * 6 * (6 * 2 * 8 + 4 + 4));
+}
+
+// ---- Differential against the reference formatter (the earlier implementation) ----
+
+// Arguments from a fixed list of 32-bit slots, taken in turn; texts and pointers are picked by a
+// slot from a fixed set, which includes texts inside the target's own block.
+class SlotArguments final : public FormatArguments {
+ public:
+  SlotArguments(const std::vector<int32_t>& slots, const DString& target, int32_t fieldLimit)
+      : slots_(slots), target_(target), fieldLimit_(fieldLimit) {}
+  int32_t Int() override { return Next(); }
+  int32_t FieldSize() override { return Next() % fieldLimit_; }
+  const char* Text() override {
+    static const char* const kTexts[] = {nullptr, "", "a", "text of some length", "\xC3\xA9\x80"};
+    auto pick = static_cast<uint32_t>(Next());
+    // One pick in three reads the target's text, from its start or a few bytes in.
+    if (pick % 3 == 0) {
+      return target_.Text() + std::min(pick / 3 % 4, static_cast<uint32_t>(target_.Length()));
+    }
+    return kTexts[pick % 5];
+  }
+  const void* Pointer() override {
+    static const int kObject = 0;
+    return (Next() & 1) != 0 ? &kObject : nullptr;
+  }
+
+ private:
+  int32_t Next() { return slots_.empty() ? 0 : slots_[used_++ % slots_.size()]; }
+
+  const std::vector<int32_t>& slots_;
+  const DString& target_;
+  int32_t fieldLimit_;
+  size_t used_ = 0;
+};
+
+struct Outcome {
+  std::string bytes;
+  int32_t length;
+  uint32_t capacity;
+  bool reported;  // the allocation report was thrown
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+  std::string shown;
+  for (char c : outcome.bytes) shown += (c >= ' ' && c <= '~') ? c : '?';
+  return out << '"' << shown << "\" length " << outcome.length << " capacity " << outcome.capacity
+             << (outcome.reported ? " reported" : "");
+}
+
+using FormatFunction = int32_t (*)(DString&, const char*, FormatArguments&);
+
+// Formats into a target that starts as `previous`; with `fromTarget` the format is read from the
+// target's own text (`format` is then its content).
+Outcome Run(FormatFunction function, const std::string& format, const std::vector<int32_t>& slots,
+            const char* previous, bool fromTarget, int32_t fieldLimit) {
+  DString target(fromTarget ? format.c_str() : previous);
+  SlotArguments arguments(slots, target, fieldLimit);
+  int32_t length = 0;
+  bool reported = false;
+  try {
+    length = function(target, fromTarget ? target.Text() : format.c_str(), arguments);
+  } catch (const char*) {
+    reported = true;
+    length = target.Length();
+  }
+  return {std::string(target.Text(), static_cast<size_t>(length)), length, target.Capacity(),
+          reported};
+}
+
+void ExpectLikeTheReference(const std::string& format, const std::vector<int32_t>& slots,
+                            int32_t fieldLimit = 64) {
+  for (const char* previous : {"", "previous text"}) {
+    for (bool fromTarget : {false, true}) {
+      if (fromTarget && *previous != '\0') continue;
+      ASSERT_EQ(Run(FormatFrom, format, slots, previous, fromTarget, fieldLimit),
+                Run(ReferenceFormatFrom, format, slots, previous, fromTarget, fieldLimit))
+          << "format \"" << format << "\" previous \"" << previous << "\" from target "
+          << fromTarget;
+    }
+  }
+}
+
+TEST(FormatReference, EveryDirectiveMatchesTheReference) {
+  const std::vector<std::string> flagSets = {"",   "-",  "+",  " ",  "#",      "0",  "'",
+                                             "-0", "+ ", " +", "#0", "-+#0 '", "00", "--"};
+  const std::vector<std::string> widths = {"", "1", "3", "12", "*", "2147483647", "99999999999"};
+  const std::vector<std::string> precisions = {"", ".", ".0", ".1", ".5", ".*", ".13"};
+  const std::vector<std::string> modifiers = {"", "h", "l", "ll", "lll", "hh", "hl"};
+  const std::string letters = "diuoxXcsapDUO%yZ\x80 .";
+  const std::vector<std::vector<int32_t>> slotSets = {
+      {0}, {1}, {-1}, {INT32_MIN}, {INT32_MAX}, {40000, 3}, {28, -5}, {-7, 2, 65535}, {8, -1, 0},
+  };
+  for (const std::string& flags : flagSets) {
+    for (const std::string& width : widths) {
+      for (const std::string& precision : precisions) {
+        for (const std::string& modifier : modifiers) {
+          std::string specification = "%" + flags + width + precision + modifier;
+          for (char letter : letters) {
+            for (const auto& slots : slotSets) {
+              ExpectLikeTheReference("<" + specification + letter + ">", slots);
+            }
+          }
+          // The format ends inside the conversion.
+          ExpectLikeTheReference("<" + specification, {5});
+        }
+      }
+    }
+  }
+}
+
+TEST(FormatReference, RandomFormatsAndArgumentsMatchTheReference) {
+  std::mt19937 random(15);
+  const std::string common = "%%%%%-+ #0'*.123456789hlldiuoxXcsapDUOy";
+  for (int round = 0; round < 20000; ++round) {
+    size_t length = random() % (round % 10 == 0 ? 200 : 40);
+    std::string format;
+    for (size_t i = 0; i < length; ++i) {
+      // Half the bytes from the formatter's alphabet, the rest any byte but the NUL.
+      format += (random() & 1) != 0 ? common[random() % common.size()]
+                                    : static_cast<char>(1 + random() % 255);
+    }
+    std::vector<int32_t> slots(1 + random() % 8);
+    for (int32_t& slot : slots) {
+      slot = static_cast<int32_t>(random()) >> (random() % 32);
+    }
+    // Mostly small fields, now and then a long one that outgrows any inline room.
+    int32_t fieldLimit = round % 50 == 0 ? 3000 : 40;
+    ExpectLikeTheReference(format, slots, fieldLimit);
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace
