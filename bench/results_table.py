@@ -354,10 +354,13 @@ def chart_rows(executables, targets):
     return rows
 
 
+CHART_RANGE = (0.1, 20.0)  # ratios outside are drawn at the edge, their value written beside
+
+
 def write_chart(path, rows):
     """An SVG of each ratio as a bar (green when it meets its target) with its target as a black
-    mark, on a logarithmic axis so that 0.25× and 4× lie as far from 1×. The same rows give the
-    same file: no date, fixed identifiers."""
+    mark, on a logarithmic axis so that 0.25× and 4× lie as far from 1×, each bar's value written
+    at its end. The same rows give the same file: no date, fixed identifiers."""
     try:
         import matplotlib
         matplotlib.use("svg")
@@ -367,16 +370,20 @@ def write_chart(path, rows):
     if not rows:
         raise TableError("no target has a measurement to chart")
     matplotlib.rcParams["svg.hashsalt"] = "results-chart"
-    labels = [label for label, _, _, _ in rows]
-    positions = range(len(rows))
-    figure, axes = pyplot.subplots(figsize=(9, 0.8 + 0.24 * len(rows)))
-    axes.barh(positions, [ratio for _, ratio, _, _ in rows], height=0.6,
+    low, high = CHART_RANGE
+    positions = list(range(len(rows)))
+    drawn = [min(max(ratio, low), high) for _, ratio, _, _ in rows]
+    figure, axes = pyplot.subplots(figsize=(9, 0.8 + 0.2 * len(rows)))
+    axes.barh(positions, drawn, height=0.6,
               color=["#4c9a2a" if met else "#c0392b" for _, _, _, met in rows])
-    axes.scatter([target for _, _, target, _ in rows], positions, marker="|", s=160,
+    axes.scatter([target for _, _, target, _ in rows], positions, marker="|", s=120,
                  color="black", zorder=3, label="target")
+    for position, bar, (_, ratio, _, _) in zip(positions, drawn, rows):
+        axes.text(bar * 1.04, position, format_ratio(ratio), va="center", fontsize=6)
     axes.set_xscale("log")
+    axes.set_xlim(low, high)
     axes.axvline(1.0, color="grey", linewidth=0.8)
-    axes.set_yticks(list(positions), labels, fontsize=7)
+    axes.set_yticks(positions, [label for label, _, _, _ in rows], fontsize=6)
     axes.set_ylim(len(rows) - 0.5, -0.5)
     axes.set_xlabel("throughput ours ÷ peer (green: target met, red: missed)")
     axes.legend(loc="lower right", fontsize=7)

@@ -112,7 +112,6 @@ void BuildPeriodic(benchmark::State& state) {
     TBoyerMoore search(pattern.c_str());
     benchmark::DoNotOptimize(search.GoodSuffix());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pattern.size()));
 }
 
 void RegisterSearches() {
