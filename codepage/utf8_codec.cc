@@ -5,7 +5,10 @@
 #include "codepage/utf8_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#include "runtime/byte_order.h"
 
 namespace {
 
@@ -224,44 +227,63 @@ bool IsThreeByteUnit(char16_t unit) {
   return unit >= 0x800 && !IsHighSurrogate(unit);
 }
 
-void StoreTwoBytes(char16_t unit, uint8_t* at) {
-  at[0] = static_cast<uint8_t>(0xC0 | unit >> 6);
-  at[1] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+// The two bytes of a unit from U+0080 to U+07FF, first byte lowest.
+uint16_t TwoBytes(char16_t unit) {
+  return static_cast<uint16_t>((0xC0 | unit >> 6) | (0x80 | (unit & 0x3F)) << 8);
 }
 
-void StoreThreeBytes(char16_t unit, uint8_t* at) {
-  at[0] = static_cast<uint8_t>(0xE0 | unit >> 12);
-  at[1] = static_cast<uint8_t>(0x80 | ((unit >> 6) & 0x3F));
-  at[2] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+// The three bytes of a unit from U+0800, first byte lowest.
+uint32_t ThreeBytes(char16_t unit) {
+  return static_cast<uint32_t>((0xE0 | unit >> 12) | (0x80 | ((unit >> 6) & 0x3F)) << 8 |
+                               (0x80 | (unit & 0x3F)) << 16);
 }
 
-// Encodes the character at source[i], a pair whole, and moves i past it; returns the bytes
-// written. The room needed is CountedBytes of the unit.
-int32_t StoreCharacter(const char16_t* source, int32_t length, int32_t& i, uint8_t* at) {
-  char16_t unit = source[i++];
+// What encoding a character took: the units read and the bytes written.
+struct Encoded {
+  int32_t units;
+  int32_t bytes;
+};
+
+// Encodes the character at `at`, a pair whole, with `left` units from `at` to the end of the
+// text. The room needed is CountedBytes of the unit.
+Encoded StoreCharacter(const char16_t* at, int32_t left, uint8_t* out) {
+  char16_t unit = at[0];
   if (unit < 0x80) {
-    at[0] = static_cast<uint8_t>(unit);
-    return 1;
+    out[0] = static_cast<uint8_t>(unit);
+    return {1, 1};
   }
-  if (IsTwoByteUnit(unit)) {
-    StoreTwoBytes(unit, at);
-    return 2;
+  if (unit < 0x800) {
+    StoreLe16(out, TwoBytes(unit));
+    return {1, 2};
   }
   if (IsThreeByteUnit(unit)) {
-    StoreThreeBytes(unit, at);
-    return 3;
+    uint32_t bytes = ThreeBytes(unit);
+    StoreLe16(out, static_cast<uint16_t>(bytes));
+    out[2] = static_cast<uint8_t>(bytes >> 16);
+    return {1, 3};
   }
-  if (i < length && IsLowSurrogate(source[i])) {
+  if (left > 1 && IsLowSurrogate(at[1])) {
     char32_t codePoint = 0x10000 + (static_cast<char32_t>(unit - 0xD800) << 10) +
-                         static_cast<char32_t>(source[i++] - 0xDC00);
-    at[0] = static_cast<uint8_t>(0xF0 | codePoint >> 18);
-    at[1] = static_cast<uint8_t>(0x80 | ((codePoint >> 12) & 0x3F));
-    at[2] = static_cast<uint8_t>(0x80 | ((codePoint >> 6) & 0x3F));
-    at[3] = static_cast<uint8_t>(0x80 | (codePoint & 0x3F));
-    return 4;
+                         static_cast<char32_t>(at[1] - 0xDC00);
+    StoreLe32(out, static_cast<uint32_t>(0xF0 | codePoint >> 18) |
+                       static_cast<uint32_t>(0x80 | ((codePoint >> 12) & 0x3F)) << 8 |
+                       static_cast<uint32_t>(0x80 | ((codePoint >> 6) & 0x3F)) << 16 |
+                       static_cast<uint32_t>(0x80 | (codePoint & 0x3F)) << 24);
+    return {2, 4};
   }
-  at[0] = '?';  // unpaired: the surrogate alone is replaced, whatever follows is kept
-  return 1;
+  out[0] = '?';  // unpaired: the surrogate alone is replaced, whatever follows is kept
+  return {1, 1};
+}
+
+// Stores the bytes of `bytes`, first byte lowest, in one store where the machine's order
+// allows it: the runs of one length store a word for each character.
+template <class Word>
+void StoreWord(uint8_t* at, Word bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &bytes, sizeof bytes);
+  } else {
+    for (size_t k = 0; k < sizeof bytes; ++k) at[k] = static_cast<uint8_t>(bytes >> (8 * k));
+  }
 }
 
 // Where an encoding pass stands.
@@ -289,14 +311,27 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
       }
       continue;
     }
+    // Runs of one length store a whole word for each character, so every unit but the last
+    // before `limit` writes a byte too many, which the next character overwrites. Two-byte
+    // runs take in the lone ASCII units between words, without a branch on which it is.
     int32_t start = i;
+    for (; limit - i >= 2 && IsTwoByteUnit(source[i]) && IsTwoByteUnit(source[i + 1]);
+         i += 2, position += 4) {
+      uint32_t units = source[i] | static_cast<uint32_t>(source[i + 1]) << 16;
+      StoreWord(out + position,
+                0x80C080C0u | (units >> 6 & 0x001F001Fu) | (units & 0x003F003Fu) << 8);
+    }
     for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
-      StoreTwoBytes(source[i], out + position);
+      StoreWord(out + position, TwoBytes(source[i]));
     }
-    for (; i < limit && IsThreeByteUnit(source[i]); ++i, position += 3) {
-      StoreThreeBytes(source[i], out + position);
+    for (; limit - i >= 2 && IsThreeByteUnit(source[i]); ++i, position += 3) {
+      StoreWord(out + position, ThreeBytes(source[i]));
     }
-    if (i == start) position += StoreCharacter(source, length, i, out + position);
+    if (i == start) {
+      Encoded encoded = StoreCharacter(source + i, length - i, out + position);
+      i += encoded.units;
+      position += encoded.bytes;
+    }
   }
   state = {i, position};
 }
@@ -306,7 +341,9 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
 void EncodeChecked(const char16_t* source, int32_t length, uint8_t* out, int64_t capacity,
                    EncodeState& state) {
   while (state.i < length && state.position + CountedBytes(source[state.i]) <= capacity) {
-    state.position += StoreCharacter(source, length, state.i, out + state.position);
+    Encoded encoded = StoreCharacter(source + state.i, length - state.i, out + state.position);
+    state.i += encoded.units;
+    state.position += encoded.bytes;
   }
   state.position += CountBytes(source, state.i, length);
 }
