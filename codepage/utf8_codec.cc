@@ -221,6 +221,20 @@ bool IsTwoByteUnit(char16_t unit) {
   return unit >= 0x80 && unit < 0x800;
 }
 
+// Four units in the lanes of a word, the first lowest.
+uint64_t FourUnits(const char16_t* at) {
+  return at[0] | static_cast<uint64_t>(at[1]) << 16 | static_cast<uint64_t>(at[2]) << 32 |
+         static_cast<uint64_t>(at[3]) << 48;
+}
+
+// True when every lane of `units` is a two-byte unit: none reaches U+0800 and, that given, each
+// reaches U+0080 when adding 0x7F80 sets its top bit.
+bool AreTwoByteUnits(uint64_t units) {
+  constexpr uint64_t kTopBits = 0x8000800080008000u;
+  return (units & 0xF800F800F800F800u) == 0 &&
+         ((units + 0x7F807F807F807F80u) & kTopBits) == kTopBits;
+}
+
 // A unit of three bytes: not ASCII, not two bytes, not a high surrogate (a lone low surrogate
 // keeps its three-byte form).
 bool IsThreeByteUnit(char16_t unit) {
@@ -236,6 +250,23 @@ uint16_t TwoBytes(char16_t unit) {
 uint32_t ThreeBytes(char16_t unit) {
   return static_cast<uint32_t>((0xE0 | unit >> 12) | (0x80 | ((unit >> 6) & 0x3F)) << 8 |
                                (0x80 | (unit & 0x3F)) << 16);
+}
+
+// True when the four units at `at` are all of three bytes (one test, not four branches).
+bool AreThreeByteUnits(const char16_t* at) {
+  return IsThreeByteUnit(at[0]) & IsThreeByteUnit(at[1]) & IsThreeByteUnit(at[2]) &
+         IsThreeByteUnit(at[3]);
+}
+
+// The three bytes of each unit in the two 32-bit lanes of `units`, as ThreeBytes gives them.
+uint64_t ThreeByteLanes(uint64_t units) {
+  return 0x008080E0008080E0u | (units >> 12 & 0x0000000F0000000Fu) |
+         (units << 2 & 0x00003F0000003F00u) | (units << 16 & 0x003F0000003F0000u);
+}
+
+// The six bytes of the two lanes of ThreeByteLanes, first byte lowest.
+uint64_t SixBytes(uint64_t lanes) {
+  return (lanes & 0xFFFFFFu) | (lanes >> 32) << 24;
 }
 
 // What encoding a character took: the units read and the bytes written.
@@ -311,23 +342,30 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
       }
       continue;
     }
-    // Runs of one length store a whole word for each character, so every unit but the last
-    // before `limit` writes a byte too many, which the next character overwrites. Two-byte
-    // runs take in the lone ASCII units between words, without a branch on which it is.
-    int32_t start = i;
-    for (; limit - i >= 2 && IsTwoByteUnit(source[i]) && IsTwoByteUnit(source[i + 1]);
-         i += 2, position += 4) {
-      uint32_t units = source[i] | static_cast<uint32_t>(source[i + 1]) << 16;
-      StoreWord(out + position,
-                0x80C080C0u | (units >> 6 & 0x001F001Fu) | (units & 0x003F003Fu) << 8);
-    }
-    for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
-      StoreWord(out + position, TwoBytes(source[i]));
-    }
-    for (; limit - i >= 2 && IsThreeByteUnit(source[i]); ++i, position += 3) {
-      StoreWord(out + position, ThreeBytes(source[i]));
-    }
-    if (i == start) {
+    // Runs of one length go four units at a time while they last, then one at a time.
+    char16_t unit = source[i];
+    if (unit < 0x800) {
+      for (uint64_t units; limit - i >= 4 && AreTwoByteUnits(units = FourUnits(source + i));
+           i += 4, position += 8) {
+        StoreWord(out + position, 0x80C080C080C080C0u | (units >> 6 & 0x001F001F001F001Fu) |
+                                      (units & 0x003F003F003F003Fu) << 8);
+      }
+      for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
+        StoreWord(out + position, TwoBytes(source[i]));
+      }
+    } else if (IsThreeByteUnit(unit) && limit - i >= 2) {
+      for (; limit - i >= 4 && AreThreeByteUnits(source + i); i += 4, position += 12) {
+        uint64_t first = SixBytes(ThreeByteLanes(source[i] | uint64_t{source[i + 1]} << 32));
+        uint64_t second = SixBytes(ThreeByteLanes(source[i + 2] | uint64_t{source[i + 3]} << 32));
+        StoreWord(out + position, first | second << 48);
+        StoreWord(out + position + 8, static_cast<uint32_t>(second >> 16));
+      }
+      // Each stores a word, a byte too many, which the next unit (there is one before `limit`)
+      // overwrites.
+      for (; limit - i >= 2 && IsThreeByteUnit(source[i]); ++i, position += 3) {
+        StoreWord(out + position, ThreeBytes(source[i]));
+      }
+    } else {
       Encoded encoded = StoreCharacter(source + i, length - i, out + position);
       i += encoded.units;
       position += encoded.bytes;
