@@ -306,6 +306,12 @@ Encoded StoreCharacter(const char16_t* at, int32_t left, uint8_t* out) {
   return {1, 1};
 }
 
+// True when source[i] is a lone ASCII unit, a space between words, before a unit of the run.
+template <bool (*kIsOfRun)(char16_t)>
+bool IsSpaceInRun(const char16_t* source, int32_t i, int32_t limit) {
+  return limit - i >= 2 && source[i] < 0x80 && kIsOfRun(source[i + 1]);
+}
+
 // Stores the bytes of `bytes`, first byte lowest, in one store where the machine's order
 // allows it: the runs of one length store a word for each character.
 template <class Word>
@@ -342,28 +348,37 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
       }
       continue;
     }
-    // Runs of one length go four units at a time while they last, then one at a time.
+    // Runs of one length go four units at a time while they last, then one at a time; the
+    // spaces between their words are taken in.
     char16_t unit = source[i];
     if (unit < 0x800) {
-      for (uint64_t units; limit - i >= 4 && AreTwoByteUnits(units = FourUnits(source + i));
-           i += 4, position += 8) {
-        StoreWord(out + position, 0x80C080C080C080C0u | (units >> 6 & 0x001F001F001F001Fu) |
-                                      (units & 0x003F003F003F003Fu) << 8);
-      }
-      for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
-        StoreWord(out + position, TwoBytes(source[i]));
+      for (;;) {
+        for (uint64_t units; limit - i >= 4 && AreTwoByteUnits(units = FourUnits(source + i));
+             i += 4, position += 8) {
+          StoreWord(out + position, 0x80C080C080C080C0u | (units >> 6 & 0x001F001F001F001Fu) |
+                                        (units & 0x003F003F003F003Fu) << 8);
+        }
+        for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
+          StoreWord(out + position, TwoBytes(source[i]));
+        }
+        if (!IsSpaceInRun<IsTwoByteUnit>(source, i, limit)) break;
+        out[position++] = static_cast<uint8_t>(source[i++]);
       }
     } else if (IsThreeByteUnit(unit) && limit - i >= 2) {
-      for (; limit - i >= 4 && AreThreeByteUnits(source + i); i += 4, position += 12) {
-        uint64_t first = SixBytes(ThreeByteLanes(source[i] | uint64_t{source[i + 1]} << 32));
-        uint64_t second = SixBytes(ThreeByteLanes(source[i + 2] | uint64_t{source[i + 3]} << 32));
-        StoreWord(out + position, first | second << 48);
-        StoreWord(out + position + 8, static_cast<uint32_t>(second >> 16));
-      }
-      // Each stores a word, a byte too many, which the next unit (there is one before `limit`)
-      // overwrites.
-      for (; limit - i >= 2 && IsThreeByteUnit(source[i]); ++i, position += 3) {
-        StoreWord(out + position, ThreeBytes(source[i]));
+      for (;;) {
+        for (; limit - i >= 4 && AreThreeByteUnits(source + i); i += 4, position += 12) {
+          uint64_t first = SixBytes(ThreeByteLanes(source[i] | uint64_t{source[i + 1]} << 32));
+          uint64_t second = SixBytes(ThreeByteLanes(source[i + 2] | uint64_t{source[i + 3]} << 32));
+          StoreWord(out + position, first | second << 48);
+          StoreWord(out + position + 8, static_cast<uint32_t>(second >> 16));
+        }
+        // Each stores a word, a byte too many, which the next unit (there is one before
+        // `limit`) overwrites.
+        for (; limit - i >= 2 && IsThreeByteUnit(source[i]); ++i, position += 3) {
+          StoreWord(out + position, ThreeBytes(source[i]));
+        }
+        if (!IsSpaceInRun<IsThreeByteUnit>(source, i, limit)) break;
+        out[position++] = static_cast<uint8_t>(source[i++]);
       }
     } else {
       Encoded encoded = StoreCharacter(source + i, length - i, out + position);
