@@ -53,6 +53,13 @@ void CopyBlock(const From* from, To* to) {
   for (int32_t k = 0; k < kBlock; ++k) to[k] = static_cast<To>(block[k]);
 }
 
+// True when source[i] is a lone ASCII unit (or byte), a space between words, that the run
+// of characters of `isOfRun` goes on after.
+template <class Unit, class IsOfRun>
+bool IsSpaceInRun(const Unit* source, int32_t i, int32_t limit, IsOfRun isOfRun) {
+  return limit - i >= 2 && source[i] < 0x80 && isOfRun(source + i + 1);
+}
+
 // ---- Decoding ----
 
 // How the bytes at a lead decode: the number consumed and the code point (U+FFFD for a
@@ -120,6 +127,28 @@ bool IsThreeByteCharacter(const uint8_t* at) {
          (at[0] != 0xE0 || at[1] >= 0xA0);
 }
 
+// True when the eight bytes are four well-formed two-byte characters: leads of 110xxxxx but
+// for C0 and C1 (bits 1 to 4 not all clear), each followed by a continuation byte.
+bool AreTwoByteCharacters(uint64_t bytes) {
+  constexpr uint64_t kTopBits = 0x8000800080008000u;
+  return (bytes & 0xC0E0C0E0C0E0C0E0u) == 0x80C080C080C080C0u &&
+         (((bytes & 0x001E001E001E001Eu) + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;
+}
+
+// The units of four two-byte characters, in 16-bit lanes.
+uint64_t TwoByteUnits(uint64_t bytes) {
+  return (bytes & 0x001F001F001F001Fu) << 6 | (bytes >> 8 & 0x003F003F003F003Fu);
+}
+
+// Stores the four 16-bit lanes of `lanes` as units, the lowest first.
+void StoreUnits(char16_t* at, uint64_t lanes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &lanes, sizeof lanes);
+  } else {
+    for (int k = 0; k < 4; ++k) at[k] = static_cast<char16_t>(lanes >> (16 * k));
+  }
+}
+
 char16_t TwoByteUnit(const uint8_t* at) {
   return static_cast<char16_t>((at[0] & 0x1F) << 6 | (at[1] & 0x3F));
 }
@@ -162,14 +191,36 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
       }
       continue;
     }
-    int32_t start = i;
-    for (; i < interior && IsTwoByteCharacter(in + i); i += 2, ++out) {
-      if constexpr (kStore) destination[out] = TwoByteUnit(in + i);
+    // Runs of one length, two-byte characters four at a time while they last; the spaces
+    // between their words are taken in.
+    if (i < interior && IsTwoByteCharacter(in + i)) {
+      for (;;) {
+        for (uint64_t bytes; interior - i >= 8 && AreTwoByteCharacters(bytes = LoadLe64(in + i));
+             i += 8, out += 4) {
+          if constexpr (kStore) StoreUnits(destination + out, TwoByteUnits(bytes));
+        }
+        for (; i < interior && IsTwoByteCharacter(in + i); i += 2, ++out) {
+          if constexpr (kStore) destination[out] = TwoByteUnit(in + i);
+        }
+        if (!IsSpaceInRun(in, i, interior, IsTwoByteCharacter)) break;
+        if constexpr (kStore) destination[out] = in[i];
+        ++out;
+        ++i;
+      }
+      continue;
     }
-    for (; i < interior && IsThreeByteCharacter(in + i); i += 3, ++out) {
-      if constexpr (kStore) destination[out] = ThreeByteUnit(in + i);
+    if (i < interior && IsThreeByteCharacter(in + i)) {
+      for (;;) {
+        for (; i < interior && IsThreeByteCharacter(in + i); i += 3, ++out) {
+          if constexpr (kStore) destination[out] = ThreeByteUnit(in + i);
+        }
+        if (!IsSpaceInRun(in, i, interior, IsThreeByteCharacter)) break;
+        if constexpr (kStore) destination[out] = in[i];
+        ++out;
+        ++i;
+      }
+      continue;
     }
-    if (i != start) continue;
     // A four-byte character, a malformed part, or a character at the very end.
     Sequence sequence = ReadSequence(in, i, length);
     if constexpr (kStore) {
@@ -306,12 +357,6 @@ Encoded StoreCharacter(const char16_t* at, int32_t left, uint8_t* out) {
   return {1, 1};
 }
 
-// True when source[i] is a lone ASCII unit, a space between words, before a unit of the run.
-template <bool (*kIsOfRun)(char16_t)>
-bool IsSpaceInRun(const char16_t* source, int32_t i, int32_t limit) {
-  return limit - i >= 2 && source[i] < 0x80 && kIsOfRun(source[i + 1]);
-}
-
 // Stores the bytes of `bytes`, first byte lowest, in one store where the machine's order
 // allows it: the runs of one length store a word for each character.
 template <class Word>
@@ -361,7 +406,8 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
         for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
           StoreWord(out + position, TwoBytes(source[i]));
         }
-        if (!IsSpaceInRun<IsTwoByteUnit>(source, i, limit)) break;
+        if (!IsSpaceInRun(source, i, limit, [](const char16_t* at) { return IsTwoByteUnit(*at); }))
+          break;
         out[position++] = static_cast<uint8_t>(source[i++]);
       }
     } else if (IsThreeByteUnit(unit) && limit - i >= 2) {
@@ -377,7 +423,9 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
         for (; limit - i >= 2 && IsThreeByteUnit(source[i]); ++i, position += 3) {
           StoreWord(out + position, ThreeBytes(source[i]));
         }
-        if (!IsSpaceInRun<IsThreeByteUnit>(source, i, limit)) break;
+        if (!IsSpaceInRun(source, i, limit,
+                          [](const char16_t* at) { return IsThreeByteUnit(*at); }))
+          break;
         out[position++] = static_cast<uint8_t>(source[i++]);
       }
     } else {
