@@ -1,7 +1,7 @@
 // UTF-8 in the shape the library's converters need: a single pass that writes while it counts.
 // Text of one script runs in characters of one length, so each length has a tight loop of its
-// own whose branches predict well; ASCII runs go a block at a time in fixed-count loops that the
-// compiler turns into vector code.
+// own, four characters a step while they last, whose branches predict well; ASCII runs go a
+// block at a time in fixed-count loops that the compiler turns into vector code.
 #include "codepage/utf8_codec.h"
 
 #include <algorithm>

@@ -390,38 +390,50 @@ std::vector<int32_t> CapacitiesAround(int32_t size, int32_t ample) {
   return capacities;
 }
 
-// Decodes with both codecs at every capacity worth trying and compares everything they give:
+// Decodes with both codecs into room for `capacity` units and compares everything they give:
 // the result, `stored` and the whole destination, NUL and untouched units included.
+void ExpectSameDecodingAt(const std::string& bytes, int32_t capacity) {
+  SCOPED_TRACE(capacity);
+  auto length = static_cast<int32_t>(bytes.size());
+  std::u16string ours(static_cast<size_t>(capacity) + 4, u'#');
+  std::u16string theirs = ours;
+  int32_t oursStored = -1;
+  int32_t theirsStored = -1;
+  ASSERT_EQ(Utf8Decode(bytes.data(), length, ours.data(), capacity, &oursStored),
+            utf8_reference::Decode(bytes.data(), length, theirs.data(), capacity, &theirsStored));
+  ASSERT_EQ(oursStored, theirsStored);
+  ASSERT_EQ(ours, theirs);
+}
+
+// The same at every capacity worth trying, and the size query.
 void ExpectSameDecoding(const std::string& bytes) {
   auto length = static_cast<int32_t>(bytes.size());
   int32_t size = utf8_reference::Decode(bytes.data(), length, nullptr, 0, nullptr);
   ASSERT_EQ(Utf8Decode(bytes.data(), length, nullptr, 0), size);
   for (int32_t capacity : CapacitiesAround(size, length + 8)) {
-    SCOPED_TRACE(capacity);
-    std::u16string ours(static_cast<size_t>(capacity) + 4, u'#');
-    std::u16string theirs = ours;
-    int32_t oursStored = -1;
-    int32_t theirsStored = -1;
-    ASSERT_EQ(Utf8Decode(bytes.data(), length, ours.data(), capacity, &oursStored),
-              utf8_reference::Decode(bytes.data(), length, theirs.data(), capacity, &theirsStored));
-    ASSERT_EQ(oursStored, theirsStored);
-    ASSERT_EQ(ours, theirs);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameDecodingAt(bytes, capacity));
   }
 }
 
-// Encodes with both codecs at every capacity worth trying and compares the result and the
+// Encodes with both codecs into room for `capacity` bytes and compares the result and the
 // whole destination.
+void ExpectSameEncodingAt(const std::u16string& text, int32_t capacity) {
+  SCOPED_TRACE(capacity);
+  auto length = static_cast<int32_t>(text.size());
+  std::string ours(static_cast<size_t>(capacity) + 4, '#');
+  std::string theirs = ours;
+  ASSERT_EQ(Utf8Encode(text.data(), length, ours.data(), capacity),
+            utf8_reference::Encode(text.data(), length, theirs.data(), capacity));
+  ASSERT_EQ(ours, theirs);
+}
+
+// The same at every capacity worth trying, and the size query.
 void ExpectSameEncoding(const std::u16string& text) {
   auto length = static_cast<int32_t>(text.size());
   int32_t size = utf8_reference::Encode(text.data(), length, nullptr, 0);
   ASSERT_EQ(Utf8Encode(text.data(), length, nullptr, 0), size);
   for (int32_t capacity : CapacitiesAround(size, 3 * length + 8)) {
-    SCOPED_TRACE(capacity);
-    std::string ours(static_cast<size_t>(capacity) + 4, '#');
-    std::string theirs = ours;
-    ASSERT_EQ(Utf8Encode(text.data(), length, ours.data(), capacity),
-              utf8_reference::Encode(text.data(), length, theirs.data(), capacity));
-    ASSERT_EQ(ours, theirs);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameEncodingAt(text, capacity));
   }
 }
 
@@ -536,6 +548,45 @@ TEST(Utf8CodecAgainstReference, RandomUnitsWithLoneSurrogatesAndPairs) {
     }
     SCOPED_TRACE(round);
     ASSERT_NO_FATAL_FAILURE(ExpectSameEncoding(text));
+  }
+}
+
+// Every lead byte with continuations and others after it, and every boundary unit, at every
+// place in runs of each length: what the loops taking several characters at once accept must
+// be exactly what one character at a time accepts.
+TEST(Utf8CodecAgainstReference, EveryLeadAndBoundaryUnitAtEveryPlaceInARun) {
+  auto repeat = [](const std::string& piece, int times) {
+    std::string run;
+    for (int k = 0; k < times; ++k) run += piece;
+    return run;
+  };
+  const std::string runs[] = {std::string(20, 'a'), repeat("\xD0\x96", 10),
+                              repeat("\xE4\xB8\xAD", 8), repeat("\xD7\x90\xD7\x91 ", 5),
+                              repeat("\xED\x95\x9C ", 6)};
+  for (const std::string& run : runs) {
+    for (size_t at = 0; at <= run.size(); ++at) {
+      for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (char after : {'\x80', '\x9F', '\xA0', '\xBF', 'a', '\xC3'}) {
+          std::string bytes = run;
+          bytes.insert(at, {static_cast<char>(lead), after});
+          SCOPED_TRACE(bytes);
+          ASSERT_NO_FATAL_FAILURE(
+              ExpectSameDecodingAt(bytes, static_cast<int32_t>(bytes.size()) + 8));
+        }
+      }
+      std::u16string text = ReferenceDecode(run);
+      for (size_t unit = 0; unit <= text.size(); ++unit) {
+        for (const char16_t* probe :
+             {u"\x7F", u"\x80", u"\x7FF", u"\x800", u"\xD7FF", u"\xD800", u"\xDBFF", u"\xDC00",
+              u"\xDFFF", u"\xE000", u"\xFFFF", u" ", u"\xD83D\xDE00"}) {
+          std::u16string probed = text;
+          probed.insert(unit, probe);
+          SCOPED_TRACE(unit);
+          ASSERT_NO_FATAL_FAILURE(
+              ExpectSameEncodingAt(probed, 3 * static_cast<int32_t>(probed.size()) + 4));
+        }
+      }
+    }
   }
 }
 
