@@ -39,8 +39,8 @@ int32_t ClampToInt32(int64_t value) {
 // True when the kBlock units (or bytes) at `at` are all ASCII: an OR over a fixed count.
 template <class Unit>
 bool IsAsciiBlock(const Unit* at) {
-  unsigned any = 0;
-  for (int32_t k = 0; k < kBlock; ++k) any |= at[k];
+  Unit any = 0;  // in lanes of the unit's width
+  for (int32_t k = 0; k < kBlock; ++k) any = static_cast<Unit>(any | at[k]);
   return any < 0x80;
 }
 
