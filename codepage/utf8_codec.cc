@@ -278,12 +278,16 @@ uint64_t FourUnits(const char16_t* at) {
          static_cast<uint64_t>(at[3]) << 48;
 }
 
-// True when every lane of `units` is a two-byte unit: none reaches U+0800 and, that given, each
-// reaches U+0080 when adding 0x7F80 sets its top bit.
-bool AreTwoByteUnits(uint64_t units) {
+// True when no 16-bit lane of `lanes`, each below 0x8000, is 0: adding 0x7FFF sets its top bit.
+bool NoLaneIsZero(uint64_t lanes) {
   constexpr uint64_t kTopBits = 0x8000800080008000u;
-  return (units & 0xF800F800F800F800u) == 0 &&
-         ((units + 0x7F807F807F807F80u) & kTopBits) == kTopBits;
+  return ((lanes + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;
+}
+
+// True when every lane of `units` is a two-byte unit: none reaches U+0800 and, that given,
+// each has a bit from 7 to 10.
+bool AreTwoByteUnits(uint64_t units) {
+  return (units & 0xF800F800F800F800u) == 0 && NoLaneIsZero(units >> 7 & 0x000F000F000F000Fu);
 }
 
 // A unit of three bytes: not ASCII, not two bytes, not a high surrogate (a lone low surrogate
@@ -303,10 +307,16 @@ uint32_t ThreeBytes(char16_t unit) {
                                (0x80 | (unit & 0x3F)) << 16);
 }
 
-// True when the four units at `at` are all of three bytes (one test, not four branches).
-bool AreThreeByteUnits(const char16_t* at) {
-  return IsThreeByteUnit(at[0]) & IsThreeByteUnit(at[1]) & IsThreeByteUnit(at[2]) &
-         IsThreeByteUnit(at[3]);
+// True when every lane of `units` is a three-byte unit: each has a bit from 11 up, and its top
+// six bits are not those of a high surrogate.
+bool AreThreeByteUnits(uint64_t units) {
+  return NoLaneIsZero(units >> 11 & 0x001F001F001F001Fu) &&
+         NoLaneIsZero((units ^ 0xD800D800D800D800u) >> 10 & 0x003F003F003F003Fu);
+}
+
+// The two units in the low lanes of `units`, one in each 32-bit lane.
+uint64_t InLanesOf32(uint64_t units) {
+  return (units & 0xFFFF) | (units >> 16 & 0xFFFF) << 32;
 }
 
 // The three bytes of each unit in the two 32-bit lanes of `units`, as ThreeBytes gives them.
@@ -412,9 +422,10 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
       }
     } else if (IsThreeByteUnit(unit) && limit - i >= 2) {
       for (;;) {
-        for (; limit - i >= 4 && AreThreeByteUnits(source + i); i += 4, position += 12) {
-          uint64_t first = SixBytes(ThreeByteLanes(source[i] | uint64_t{source[i + 1]} << 32));
-          uint64_t second = SixBytes(ThreeByteLanes(source[i + 2] | uint64_t{source[i + 3]} << 32));
+        for (uint64_t units; limit - i >= 4 && AreThreeByteUnits(units = FourUnits(source + i));
+             i += 4, position += 12) {
+          uint64_t first = SixBytes(ThreeByteLanes(InLanesOf32(units)));
+          uint64_t second = SixBytes(ThreeByteLanes(InLanesOf32(units >> 32)));
           StoreWord(out + position, first | second << 48);
           StoreWord(out + position + 8, static_cast<uint32_t>(second >> 16));
         }
