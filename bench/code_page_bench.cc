@@ -27,19 +27,21 @@ std::u16string ToUtf16(const std::string& bytes) {
   return text;
 }
 
-// Runs `convert` on each text in turn and counts `bytes(text)`.
+// Runs `convert` on each text in turn and counts `bytes(text)`, worked out before the timing
+// so that only the conversion is timed.
 template <class Text, class Convert, class Bytes>
 void Run(benchmark::State& state, const std::vector<Text>& texts, Convert convert, Bytes bytes) {
   if (texts.empty()) {
     state.SkipWithError("no corpus: the benchmark packages are not installed");
     return;
   }
+  std::vector<int64_t> sizes;
+  for (const Text& text : texts) sizes.push_back(static_cast<int64_t>(bytes(text)));
   size_t next = 0;
   int64_t total = 0;
   for (auto _ : state) {
-    const Text& text = texts[next];
-    benchmark::DoNotOptimize(convert(text));
-    total += static_cast<int64_t>(bytes(text));
+    benchmark::DoNotOptimize(convert(texts[next]));
+    total += sizes[next];
     next = next + 1 == texts.size() ? 0 : next + 1;
   }
   state.SetBytesProcessed(total);

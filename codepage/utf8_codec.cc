@@ -1,10 +1,10 @@
 // UTF-8 in the shape the library's converters need: a single pass that writes while it counts.
-// The ASCII runs, which most text is, take a fast path of eight bytes at a time; where room is
-// ample, mixed text goes without a branch on each character's length, which is unpredictable.
+// Text of one script runs in characters of one length, so each length has a tight loop of its
+// own, four characters a step while they last, whose branches predict well; ASCII runs go a
+// block at a time in fixed-count loops that the compiler turns into vector code.
 #include "codepage/utf8_codec.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -13,6 +13,14 @@
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+
+// Units (or bytes) an ASCII block loop takes at once: a vector register of bytes.
+constexpr int32_t kBlock = 16;
+
+// Stretches short enough that they cannot run out of room go without checks; what is left
+// when the room is nearly used up goes character by character. Below this many units of room,
+// checking is cheaper than another stretch.
+constexpr int64_t kShortestStretch = 64;
 
 bool IsContinuation(uint8_t byte) {
   return (byte & 0xC0) == 0x80;
@@ -24,6 +32,36 @@ bool IsLowSurrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+int32_t ClampToInt32(int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+// True when the kBlock units (or bytes) at `at` are all ASCII: an OR over a fixed count.
+template <class Unit>
+bool IsAsciiBlock(const Unit* at) {
+  Unit any = 0;  // in lanes of the unit's width
+  for (int32_t k = 0; k < kBlock; ++k) any = static_cast<Unit>(any | at[k]);
+  return any < 0x80;
+}
+
+// Copies kBlock ASCII units to the other width. The block goes through a local copy so that
+// the compiler, which cannot tell that the two do not overlap, still makes vector code of it.
+template <class From, class To>
+void CopyBlock(const From* from, To* to) {
+  From block[kBlock];
+  std::memcpy(block, from, sizeof block);
+  for (int32_t k = 0; k < kBlock; ++k) to[k] = static_cast<To>(block[k]);
+}
+
+// True when source[i] is a lone ASCII unit (or byte), a space between words, that the run
+// of characters of `isOfRun` goes on after.
+template <class Unit, class IsOfRun>
+bool IsSpaceInRun(const Unit* source, int32_t i, int32_t limit, IsOfRun isOfRun) {
+  return limit - i >= 2 && source[i] < 0x80 && isOfRun(source + i + 1);
+}
+
+// ---- Decoding ----
+
 // How the bytes at a lead decode: the number consumed and the code point (U+FFFD for a
 // malformed part).
 struct Sequence {
@@ -31,11 +69,12 @@ struct Sequence {
   char32_t codePoint;
 };
 
-// The sequence starting at source[i] (the lead is at least 0x80).
+// The sequence starting at source[i], with every bound checked.
 Sequence ReadSequence(const uint8_t* source, int32_t i, int32_t length) {
   uint8_t lead = source[i];
   int32_t left = length - i - 1;
   constexpr Sequence kMalformedLead{1, kReplacement};
+  if (lead < 0x80) return {1, lead};
   if (lead >= 0xC0 && lead <= 0xDF) {
     if (left < 1 || !IsContinuation(source[i + 1])) return kMalformedLead;
     char32_t value = static_cast<char32_t>((lead & 0x1F) << 6 | (source[i + 1] & 0x3F));
@@ -60,66 +99,282 @@ Sequence ReadSequence(const uint8_t* source, int32_t i, int32_t length) {
   return kMalformedLead;  // a stray continuation byte, or 0xF8..0xFF
 }
 
-// True when the next eight units (or bytes) exist and are all ASCII.
-bool AsciiRun(const char16_t* units, int32_t left) {
-  if (left < 8) return false;
-  uint64_t first;
-  uint64_t second;
-  std::memcpy(&first, units, sizeof first);
-  std::memcpy(&second, units + 4, sizeof second);
-  return ((first | second) & 0xFF80FF80FF80FF80u) == 0;
+int32_t UnitsOf(char32_t codePoint) {
+  return codePoint < 0x10000 ? 1 : 2;
 }
 
-bool AsciiRun(const uint8_t* bytes, int32_t left) {
-  if (left < 8) return false;
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return (word & 0x8080808080808080u) == 0;
+// The units of a sequence's code point; returns how many.
+int32_t StoreCodePoint(char32_t codePoint, char16_t* at) {
+  if (codePoint < 0x10000) {
+    at[0] = static_cast<char16_t>(codePoint);
+    return 1;
+  }
+  char32_t offset = codePoint - 0x10000;
+  at[0] = static_cast<char16_t>(0xD800 | (offset >> 10));
+  at[1] = static_cast<char16_t>(0xDC00 | (offset & 0x3FF));
+  return 2;
 }
 
-// How a conversion may write: not at all (a size query), anywhere because the capacity cannot
-// be exceeded, or only where the capacity allows. One loop per direction serves all three.
-enum class Room { kNone, kAmple, kChecked };
-
-template <Room kRoom>
-bool Fits(int64_t position, int64_t bytes, int64_t capacity) {
-  if constexpr (kRoom == Room::kNone) return false;
-  if constexpr (kRoom == Room::kAmple) return true;
-  return position + bytes <= capacity;
+// A well-formed two-byte character at `at` (the byte after the lead exists).
+bool IsTwoByteCharacter(const uint8_t* at) {
+  return static_cast<uint8_t>(at[0] - 0xC2) <= 0xDF - 0xC2 && IsContinuation(at[1]);
 }
 
-// Stores the one to three bytes of a unit that is not a high surrogate, and three bytes in any
-// case; returns the length. Mixed text changes length from one character to the next at random,
-// so the unit does not branch on its length: shifts and masks, not selects, which the compiler
-// would turn back into branches.
-int32_t StoreBmpUnit(char16_t unit, uint8_t* at) {
-  int extra = int{unit >= 0x80} + int{unit >= 0x800};  // bytes after the first
-  auto leadBits = static_cast<uint8_t>(0xE0C000u >> (8 * extra));
-  at[0] = static_cast<uint8_t>(leadBits | unit >> (6 * extra));
-  at[1] = static_cast<uint8_t>(0x80 | ((unit >> (6 * (extra >> 1))) & 0x3F));
-  at[2] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
-  return 1 + extra;
+// A well-formed three-byte character at `at`, encoded surrogates included (the two bytes after
+// the lead exist).
+bool IsThreeByteCharacter(const uint8_t* at) {
+  return (at[0] & 0xF0) == 0xE0 && IsContinuation(at[1]) && IsContinuation(at[2]) &&
+         (at[0] != 0xE0 || at[1] >= 0xA0);
 }
 
-// Encodes the units from i in groups of four up to the first high surrogate, while at least
-// three more units follow each group before `limit`, with room for three bytes a unit. The
-// bytes StoreBmpUnit leaves past a shorter sequence are overwritten by the units that follow
-// (each of them, a pair too, writes at least a byte). ASCII runs go eight units at a time.
-void EncodeBmpRun(const char16_t* source, int32_t limit, uint8_t* out, int32_t& i,
-                  int64_t& position) {
-  while (i + 7 < limit) {
-    if (AsciiRun(source + i, limit - 3 - i)) {
-      for (int k = 0; k < 8; ++k) out[position + k] = static_cast<uint8_t>(source[i + k]);
-      position += 8;
-      i += 8;
+// True when the eight bytes are four well-formed two-byte characters: leads of 110xxxxx but
+// for C0 and C1 (bits 1 to 4 not all clear), each followed by a continuation byte.
+bool AreTwoByteCharacters(uint64_t bytes) {
+  constexpr uint64_t kTopBits = 0x8000800080008000u;
+  return (bytes & 0xC0E0C0E0C0E0C0E0u) == 0x80C080C080C080C0u &&
+         (((bytes & 0x001E001E001E001Eu) + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;
+}
+
+// The units of four two-byte characters, in 16-bit lanes.
+uint64_t TwoByteUnits(uint64_t bytes) {
+  return (bytes & 0x001F001F001F001Fu) << 6 | (bytes >> 8 & 0x003F003F003F003Fu);
+}
+
+// Stores the four 16-bit lanes of `lanes` as units, the lowest first.
+void StoreUnits(char16_t* at, uint64_t lanes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &lanes, sizeof lanes);
+  } else {
+    for (int k = 0; k < 4; ++k) at[k] = static_cast<char16_t>(lanes >> (16 * k));
+  }
+}
+
+char16_t TwoByteUnit(const uint8_t* at) {
+  return static_cast<char16_t>((at[0] & 0x1F) << 6 | (at[1] & 0x3F));
+}
+
+char16_t ThreeByteUnit(const uint8_t* at) {
+  return static_cast<char16_t>((at[0] & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+}
+
+// Where a decoding pass stands.
+struct DecodeState {
+  int32_t i = 0;    // input position
+  int64_t out = 0;  // output position
+};
+
+// Whether a pass stores what it decodes or only counts it.
+enum class Pass { kCount, kStore };
+
+// Decodes the leads from state.i up to `limit`; a storing pass has room for a unit a byte
+// (and three more), so it goes without checks.
+template <Pass kPass>
+void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* destination,
+                   DecodeState& state) {
+  constexpr bool kStore = kPass == Pass::kStore;
+  int32_t i = state.i;
+  int64_t out = state.out;
+  int32_t interior = std::min(limit, length - 2);  // two bytes follow every lead before it
+  while (i < limit) {
+    if (in[i] < 0x80) {
+      // A lone ASCII byte (a space between words) is taken as it is, a longer run in blocks.
+      if constexpr (kStore) destination[out] = in[i];
+      ++out;
+      ++i;
+      if (i < limit && in[i] < 0x80) {
+        for (; limit - i >= kBlock && IsAsciiBlock(in + i); i += kBlock, out += kBlock) {
+          if constexpr (kStore) CopyBlock(in + i, destination + out);
+        }
+        for (; i < limit && in[i] < 0x80; ++i, ++out) {
+          if constexpr (kStore) destination[out] = in[i];
+        }
+      }
       continue;
     }
-    for (int k = 0; k < 4; ++k) {
-      char16_t unit = source[i];
-      if (IsHighSurrogate(unit)) return;
-      position += StoreBmpUnit(unit, out + position);
-      ++i;
+    // Runs of one length, two-byte characters four at a time while they last; the spaces
+    // between their words are taken in.
+    if (i < interior && IsTwoByteCharacter(in + i)) {
+      for (;;) {
+        for (uint64_t bytes; interior - i >= 8 && AreTwoByteCharacters(bytes = LoadLe64(in + i));
+             i += 8, out += 4) {
+          if constexpr (kStore) StoreUnits(destination + out, TwoByteUnits(bytes));
+        }
+        for (; i < interior && IsTwoByteCharacter(in + i); i += 2, ++out) {
+          if constexpr (kStore) destination[out] = TwoByteUnit(in + i);
+        }
+        if (!IsSpaceInRun(in, i, interior, IsTwoByteCharacter)) break;
+        if constexpr (kStore) destination[out] = in[i];
+        ++out;
+        ++i;
+      }
+      continue;
     }
+    if (i < interior && IsThreeByteCharacter(in + i)) {
+      for (;;) {
+        for (; i < interior && IsThreeByteCharacter(in + i); i += 3, ++out) {
+          if constexpr (kStore) destination[out] = ThreeByteUnit(in + i);
+        }
+        if (!IsSpaceInRun(in, i, interior, IsThreeByteCharacter)) break;
+        if constexpr (kStore) destination[out] = in[i];
+        ++out;
+        ++i;
+      }
+      continue;
+    }
+    // A four-byte character, a malformed part, or a character at the very end.
+    Sequence sequence = ReadSequence(in, i, length);
+    if constexpr (kStore) {
+      out += StoreCodePoint(sequence.codePoint, destination + out);
+    } else {
+      out += UnitsOf(sequence.codePoint);
+    }
+    i += sequence.bytes;
+  }
+  state = {i, out};
+}
+
+// Decodes from state.i one character at a time while each fits in `capacity`, then counts the
+// rest; returns the number of units stored.
+int64_t DecodeChecked(const uint8_t* in, int32_t length, char16_t* destination, int64_t capacity,
+                      DecodeState& state) {
+  while (state.i < length) {
+    Sequence sequence = ReadSequence(in, state.i, length);
+    if (state.out + UnitsOf(sequence.codePoint) > capacity) break;
+    state.out += StoreCodePoint(sequence.codePoint, destination + state.out);
+    state.i += sequence.bytes;
+  }
+  int64_t stored = state.out;
+  DecodeStretch<Pass::kCount>(in, length, length, nullptr, state);
+  return stored;
+}
+
+// ---- Encoding ----
+
+// The bytes a size query counts for a unit: a high surrogate as if it began a pair.
+int32_t CountedBytes(char16_t unit) {
+  return 1 + int32_t{unit >= 0x80} + int32_t{unit >= 0x800} + int32_t{IsHighSurrogate(unit)};
+}
+
+// The bytes a size query counts for the units from `from`, a block at a time.
+int64_t CountBytes(const char16_t* source, int32_t from, int32_t length) {
+  int64_t bytes = 0;
+  int32_t i = from;
+  for (; length - i >= kBlock; i += kBlock) {
+    int32_t block = 0;
+    for (int32_t k = 0; k < kBlock; ++k) block += CountedBytes(source[i + k]);
+    bytes += block;
+  }
+  for (; i < length; ++i) bytes += CountedBytes(source[i]);
+  return bytes;
+}
+
+bool IsTwoByteUnit(char16_t unit) {
+  return unit >= 0x80 && unit < 0x800;
+}
+
+// Four units in the lanes of a word, the first lowest.
+uint64_t FourUnits(const char16_t* at) {
+  return at[0] | static_cast<uint64_t>(at[1]) << 16 | static_cast<uint64_t>(at[2]) << 32 |
+         static_cast<uint64_t>(at[3]) << 48;
+}
+
+// True when no 16-bit lane of `lanes`, each below 0x8000, is 0: adding 0x7FFF sets its top bit.
+bool NoLaneIsZero(uint64_t lanes) {
+  constexpr uint64_t kTopBits = 0x8000800080008000u;
+  return ((lanes + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;
+}
+
+// True when every lane of `units` is a two-byte unit: none reaches U+0800 and, that given,
+// each has a bit from 7 to 10.
+bool AreTwoByteUnits(uint64_t units) {
+  return (units & 0xF800F800F800F800u) == 0 && NoLaneIsZero(units >> 7 & 0x000F000F000F000Fu);
+}
+
+// A unit of three bytes: not ASCII, not two bytes, not a high surrogate (a lone low surrogate
+// keeps its three-byte form).
+bool IsThreeByteUnit(char16_t unit) {
+  return unit >= 0x800 && !IsHighSurrogate(unit);
+}
+
+// The two bytes of a unit from U+0080 to U+07FF, first byte lowest.
+uint16_t TwoBytes(char16_t unit) {
+  return static_cast<uint16_t>((0xC0 | unit >> 6) | (0x80 | (unit & 0x3F)) << 8);
+}
+
+// The three bytes of a unit from U+0800, first byte lowest.
+uint32_t ThreeBytes(char16_t unit) {
+  return static_cast<uint32_t>((0xE0 | unit >> 12) | (0x80 | ((unit >> 6) & 0x3F)) << 8 |
+                               (0x80 | (unit & 0x3F)) << 16);
+}
+
+// True when every lane of `units` is a three-byte unit: each has a bit from 11 up, and its top
+// six bits are not those of a high surrogate.
+bool AreThreeByteUnits(uint64_t units) {
+  return NoLaneIsZero(units >> 11 & 0x001F001F001F001Fu) &&
+         NoLaneIsZero((units ^ 0xD800D800D800D800u) >> 10 & 0x003F003F003F003Fu);
+}
+
+// The two units in the low lanes of `units`, one in each 32-bit lane.
+uint64_t InLanesOf32(uint64_t units) {
+  return (units & 0xFFFF) | (units >> 16 & 0xFFFF) << 32;
+}
+
+// The three bytes of each unit in the two 32-bit lanes of `units`, as ThreeBytes gives them.
+uint64_t ThreeByteLanes(uint64_t units) {
+  return 0x008080E0008080E0u | (units >> 12 & 0x0000000F0000000Fu) |
+         (units << 2 & 0x00003F0000003F00u) | (units << 16 & 0x003F0000003F0000u);
+}
+
+// The six bytes of the two lanes of ThreeByteLanes, first byte lowest.
+uint64_t SixBytes(uint64_t lanes) {
+  return (lanes & 0xFFFFFFu) | (lanes >> 32) << 24;
+}
+
+// What encoding a character took: the units read and the bytes written.
+struct Encoded {
+  int32_t units;
+  int32_t bytes;
+};
+
+// Encodes the character at `at`, a pair whole, with `left` units from `at` to the end of the
+// text. The room needed is CountedBytes of the unit.
+Encoded StoreCharacter(const char16_t* at, int32_t left, uint8_t* out) {
+  char16_t unit = at[0];
+  if (unit < 0x80) {
+    out[0] = static_cast<uint8_t>(unit);
+    return {1, 1};
+  }
+  if (unit < 0x800) {
+    StoreLe16(out, TwoBytes(unit));
+    return {1, 2};
+  }
+  if (IsThreeByteUnit(unit)) {
+    uint32_t bytes = ThreeBytes(unit);
+    StoreLe16(out, static_cast<uint16_t>(bytes));
+    out[2] = static_cast<uint8_t>(bytes >> 16);
+    return {1, 3};
+  }
+  if (left > 1 && IsLowSurrogate(at[1])) {
+    char32_t codePoint = 0x10000 + (static_cast<char32_t>(unit - 0xD800) << 10) +
+                         static_cast<char32_t>(at[1] - 0xDC00);
+    StoreLe32(out, static_cast<uint32_t>(0xF0 | codePoint >> 18) |
+                       static_cast<uint32_t>(0x80 | ((codePoint >> 12) & 0x3F)) << 8 |
+                       static_cast<uint32_t>(0x80 | ((codePoint >> 6) & 0x3F)) << 16 |
+                       static_cast<uint32_t>(0x80 | (codePoint & 0x3F)) << 24);
+    return {2, 4};
+  }
+  out[0] = '?';  // unpaired: the surrogate alone is replaced, whatever follows is kept
+  return {1, 1};
+}
+
+// Stores the bytes of `bytes`, first byte lowest, in one store where the machine's order
+// allows it: the runs of one length store a word for each character.
+template <class Word>
+void StoreWord(uint8_t* at, Word bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &bytes, sizeof bytes);
+  } else {
+    for (size_t k = 0; k < sizeof bytes; ++k) at[k] = static_cast<uint8_t>(bytes >> (8 * k));
   }
 }
 
@@ -129,322 +384,122 @@ struct EncodeState {
   int64_t position = 0;  // output position
 };
 
-// Encodes the units from state.i while the position is below `limit` (a pair that starts
-// before it is taken whole).
-template <Room kRoom>
-void Encode(const char16_t* source, int32_t length, int32_t limit, uint8_t* out, int64_t capacity,
-            EncodeState& state) {
-  int64_t position = state.position;
+// Encodes the units from state.i up to `limit` (a pair that starts before it is taken whole),
+// with room for three bytes a unit, so without checks.
+void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_t* out,
+                   EncodeState& state) {
   int32_t i = state.i;
+  int64_t position = state.position;
   while (i < limit) {
-    if constexpr (kRoom == Room::kAmple) {
-      EncodeBmpRun(source, limit, out, i, position);
-      if (i == limit) break;
-    }
-    char16_t unit = source[i];
-    if (unit < 0x80) {
-      if (Fits<kRoom>(position, 1, capacity)) out[position] = static_cast<uint8_t>(unit);
-      position += 1;
-      ++i;
+    if (source[i] < 0x80) {
+      // A lone ASCII unit (a space between words) is taken as it is, a longer run in blocks.
+      out[position++] = static_cast<uint8_t>(source[i++]);
+      if (i < limit && source[i] < 0x80) {
+        for (; limit - i >= kBlock && IsAsciiBlock(source + i); i += kBlock, position += kBlock) {
+          CopyBlock(source + i, out + position);
+        }
+        for (; i < limit && source[i] < 0x80; ++i)
+          out[position++] = static_cast<uint8_t>(source[i]);
+      }
       continue;
     }
+    // Runs of one length go four units at a time while they last, then one at a time; the
+    // spaces between their words are taken in.
+    char16_t unit = source[i];
     if (unit < 0x800) {
-      if (Fits<kRoom>(position, 2, capacity)) {
-        out[position] = static_cast<uint8_t>(0xC0 | unit >> 6);
-        out[position + 1] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+      for (;;) {
+        for (uint64_t units; limit - i >= 4 && AreTwoByteUnits(units = FourUnits(source + i));
+             i += 4, position += 8) {
+          StoreWord(out + position, 0x80C080C080C080C0u | (units >> 6 & 0x001F001F001F001Fu) |
+                                        (units & 0x003F003F003F003Fu) << 8);
+        }
+        for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
+          StoreWord(out + position, TwoBytes(source[i]));
+        }
+        if (!IsSpaceInRun(source, i, limit, [](const char16_t* at) { return IsTwoByteUnit(*at); }))
+          break;
+        out[position++] = static_cast<uint8_t>(source[i++]);
       }
-      position += 2;
-    } else if (!IsHighSurrogate(unit)) {
-      if (Fits<kRoom>(position, 3, capacity)) {
-        out[position] = static_cast<uint8_t>(0xE0 | unit >> 12);
-        out[position + 1] = static_cast<uint8_t>(0x80 | ((unit >> 6) & 0x3F));
-        out[position + 2] = static_cast<uint8_t>(0x80 | (unit & 0x3F));
+    } else if (IsThreeByteUnit(unit) && limit - i >= 2) {
+      for (;;) {
+        for (uint64_t units; limit - i >= 4 && AreThreeByteUnits(units = FourUnits(source + i));
+             i += 4, position += 12) {
+          uint64_t first = SixBytes(ThreeByteLanes(InLanesOf32(units)));
+          uint64_t second = SixBytes(ThreeByteLanes(InLanesOf32(units >> 32)));
+          StoreWord(out + position, first | second << 48);
+          StoreWord(out + position + 8, static_cast<uint32_t>(second >> 16));
+        }
+        // Each stores a word, a byte too many, which the next unit (there is one before
+        // `limit`) overwrites.
+        for (; limit - i >= 2 && IsThreeByteUnit(source[i]); ++i, position += 3) {
+          StoreWord(out + position, ThreeBytes(source[i]));
+        }
+        if (!IsSpaceInRun(source, i, limit,
+                          [](const char16_t* at) { return IsThreeByteUnit(*at); }))
+          break;
+        out[position++] = static_cast<uint8_t>(source[i++]);
       }
-      position += 3;
-    } else if (!Fits<kRoom>(position, 4, capacity)) {
-      position += 4;  // counted as a pair; its partner is counted on its own
-    } else if (i + 1 < length && IsLowSurrogate(source[i + 1])) {
-      char32_t codePoint = 0x10000 + (static_cast<char32_t>(unit - 0xD800) << 10) +
-                           static_cast<char32_t>(source[i + 1] - 0xDC00);
-      out[position] = static_cast<uint8_t>(0xF0 | codePoint >> 18);
-      out[position + 1] = static_cast<uint8_t>(0x80 | ((codePoint >> 12) & 0x3F));
-      out[position + 2] = static_cast<uint8_t>(0x80 | ((codePoint >> 6) & 0x3F));
-      out[position + 3] = static_cast<uint8_t>(0x80 | (codePoint & 0x3F));
-      position += 4;
-      ++i;
     } else {
-      // Unpaired: the surrogate alone is replaced, whatever follows is kept.
-      out[position] = '?';
-      position += 1;
+      Encoded encoded = StoreCharacter(source + i, length - i, out + position);
+      i += encoded.units;
+      position += encoded.bytes;
     }
-    ++i;
   }
   state = {i, position};
 }
 
-constexpr uint64_t kHighBits = 0x8080808080808080u;
-
-// One bit a byte, first byte lowest, from eight bytes that are each 0x80 or 0.
-uint32_t GatherHighBits(uint64_t bytes) {
-  return static_cast<uint32_t>(((bytes >> 7) * 0x0102040810204080u) >> 56);
-}
-
-// Four bytes in four 16-bit lanes, first byte lowest.
-uint64_t Spread(uint64_t bytes) {
-  uint64_t lanes = bytes & 0xFFFFFFFFu;
-  lanes = (lanes | lanes << 16) & 0x0000FFFF0000FFFFu;
-  return (lanes | lanes << 8) & 0x00FF00FF00FF00FFu;
-}
-
-// Lanes of 0xFFFF where `flags` (lanes of 0x80 or 0) has its bit.
-uint64_t LaneMask(uint64_t flags) {
-  return (flags >> 7) * 0xFFFF;
-}
-
-// Lanes with 0x8000 where the lane is not 0 (lanes below 0x8000).
-uint64_t NonZeroLanes(uint64_t lanes) {
-  return (lanes + 0x7FFF7FFF7FFF7FFFu) & 0x8000800080008000u;
-}
-
-// The units of four bytes taken each as the start of a character, from the lanes of those
-// bytes, the bytes after them and the bytes after those; `overlong` gathers lanes whose
-// two- or three-byte form is overlong.
-uint64_t UnitLanes(uint64_t leads, uint64_t seconds, uint64_t thirds, uint64_t& overlong) {
-  constexpr uint64_t kLow6 = 0x003F003F003F003Fu;
-  uint64_t twoOrMore = LaneMask(leads & leads << 1 & 0x0080008000800080u);
-  uint64_t three = LaneMask(leads & leads << 1 & leads << 2 & 0x0080008000800080u);
-  uint64_t second = seconds & kLow6;
-  uint64_t two = (leads & 0x001F001F001F001Fu) << 6 | second;
-  uint64_t full = (leads & 0x000F000F000F000Fu) << 12 | second << 6 | (thirds & kLow6);
-  uint64_t units = leads ^ ((leads ^ two) & twoOrMore);
-  units ^= (units ^ full) & three;
-  uint64_t atLeast80 = NonZeroLanes(units >> 7 & 0x01FF01FF01FF01FFu);
-  uint64_t atLeast800 = NonZeroLanes(units >> 11 & 0x001F001F001F001Fu);
-  overlong |= ((twoOrMore & ~three & ~atLeast80) | (three & ~atLeast800)) & 0x8000800080008000u;
-  return units;
-}
-
-// Decodes blocks of eight bytes from i while sixteen bytes are left before `limit`, with room for
-// a unit a byte, up to the first block that holds anything but well-formed one- to three-byte
-// characters (it is left at i for the careful path). Mixed text changes length from one character
-// to the next at random, so a block does not branch on lengths: every byte is decoded as if it
-// started a character, four at a time in 16-bit lanes, each unit is stored at the output
-// position, and the position moves only for a byte that starts a character; a continuation's
-// unit is overwritten by the next. The block holds whole characters when every one starts where
-// the one before it ends.
-void DecodeBlocks(const uint8_t* in, int32_t limit, char16_t* destination, int32_t& i,
-                  int64_t& out) {
-  while (i + 16 <= limit) {
-    const uint8_t* at = in + i;
-    uint64_t word = LoadLe64(at);
-    if ((word & kHighBits) == 0) {
-      do {
-        for (int k = 0; k < 8; ++k) destination[out + k] = in[i + k];
-        out += 8;
-        i += 8;
-      } while (AsciiRun(in + i, limit - 8 - i));
-      continue;
-    }
-    // Each byte's kind from its top four bits, one bit a byte.
-    uint64_t bit7 = word & kHighBits;
-    uint64_t bit6 = word << 1 & kHighBits;
-    uint64_t bit5 = word << 2 & kHighBits;
-    uint64_t bit4 = word << 3 & kHighBits;
-    if ((bit7 & bit6 & bit5 & bit4) != 0) return;  // a four-byte lead or F8..FF
-    uint64_t after = LoadLe64(at + 8);
-    uint32_t starts = GatherHighBits(~(bit7 & ~bit6) & kHighBits) |
-                      GatherHighBits(~(after & ~(after << 1)) & kHighBits) << 8;
-    if ((starts & 1u) == 0) return;  // a stray continuation byte first
-    // Bit k + length for each character starting at k.
-    uint32_t ends = GatherHighBits(~bit7 & kHighBits) << 1 |
-                    GatherHighBits(bit7 & bit6 & ~bit5) << 2 |
-                    GatherHighBits(bit7 & bit6 & bit5) << 3;
-    // The bytes in lanes, and the lanes of the bytes after them and after those, shifted in from
-    // the next lanes; held in registers, as the stores below may alias the input.
-    std::array<uint64_t, 3> lanes = {Spread(word), Spread(word >> 32), Spread(after)};
-    uint64_t overlong = 0;
-    int64_t position = out;
-    for (size_t half = 0; half < 2; ++half) {
-      uint64_t leads = lanes[half];
-      uint64_t seconds = leads >> 16 | lanes[half + 1] << 48;
-      uint64_t thirds = leads >> 32 | lanes[half + 1] << 32;
-      uint64_t units = UnitLanes(leads, seconds, thirds, overlong);
-      for (int k = 0; k < 4; ++k) {
-        destination[position] = static_cast<char16_t>(units >> (16 * k));
-        position += starts >> (4 * half + static_cast<size_t>(k)) & 1u;
-      }
-    }
-    // The characters chain when the ends are exactly the starts after the first up to the
-    // last end: each end is then the next start. The first byte starts a character, so there
-    // is a last end.
-    int end = static_cast<int>(std::bit_width(ends)) - 1;
-    uint32_t following = starts & ((2u << end) - 2u);
-    if (overlong != 0 || ends != following) return;
-    out = position;
-    i += end;
+// Encodes from state.i one character at a time while each fits in `capacity`, then counts the
+// rest as a size query does.
+void EncodeChecked(const char16_t* source, int32_t length, uint8_t* out, int64_t capacity,
+                   EncodeState& state) {
+  while (state.i < length && state.position + CountedBytes(source[state.i]) <= capacity) {
+    Encoded encoded = StoreCharacter(source + state.i, length - state.i, out + state.position);
+    state.i += encoded.units;
+    state.position += encoded.bytes;
   }
+  state.position += CountBytes(source, state.i, length);
 }
-
-// Where a decoding pass stands.
-struct DecodeState {
-  int32_t i = 0;        // input position
-  int64_t out = 0;      // output position
-  int64_t written = 0;  // units stored
-};
-
-// Decodes from state.i up to `limit`. With kInterior, at least three bytes follow every lead
-// before `limit`, so two- and three-byte characters can be read without bounds checks.
-template <Room kRoom, bool kInterior>
-void Decode(const uint8_t* in, int32_t length, int32_t limit, char16_t* destination,
-            int64_t capacity, DecodeState& state) {
-  int32_t i = state.i;
-  int64_t out = state.out;
-  int64_t written = state.written;
-  int32_t blocksFrom = i;  // where DecodeBlocks is tried next
-  while (i < limit) {
-    if constexpr (kRoom == Room::kAmple && kInterior) {
-      if (i >= blocksFrom) {
-        DecodeBlocks(in, limit, destination, i, out);
-        blocksFrom = i + 8;  // past a block it refused, which goes character by character
-        if (i >= limit) break;
-      }
-    }
-    uint8_t lead = in[i];
-    if (lead < 0x80) {
-      if constexpr (kRoom == Room::kAmple) {
-        // A run of ASCII is copied in a loop of its own, eight bytes at a time once it has
-        // lasted eight; mixed text, whose runs are short, pays next to nothing for the look.
-        int32_t start = i;
-        do {
-          destination[out++] = in[i++];
-        } while (i < limit && in[i] < 0x80 && i - start < 8);
-        if (i - start == 8) {
-          while (AsciiRun(in + i, limit - i)) {
-            for (int k = 0; k < 8; ++k) destination[out + k] = in[i + k];
-            out += 8;
-            i += 8;
-          }
-        }
-        continue;
-      }
-      if (Fits<kRoom>(out, 1, capacity)) {
-        destination[out] = lead;
-        if constexpr (kRoom == Room::kChecked) written = out + 1;
-      }
-      ++out;
-      ++i;
-      continue;
-    }
-    // Well-formed two- and three-byte sequences, most of non-ASCII text, decode here; anything
-    // else (a four-byte character, a malformed part) goes through ReadSequence.
-    auto t1 = static_cast<uint8_t>((kInterior || i + 1 < length ? in[i + 1] : 0) - 0x80);
-    if (lead >= 0xC2 && lead <= 0xDF && t1 <= 0x3F && (kInterior || i + 1 < length)) {
-      if (Fits<kRoom>(out, 1, capacity)) {
-        destination[out] = static_cast<char16_t>((lead & 0x1F) << 6 | t1);
-        if constexpr (kRoom == Room::kChecked) written = out + 1;
-      }
-      ++out;
-      i += 2;
-      continue;
-    }
-    if ((lead & 0xF0) == 0xE0 && t1 <= 0x3F && (kInterior || i + 2 < length)) {
-      auto t2 = static_cast<uint8_t>(in[i + 2] - 0x80);
-      auto unit = static_cast<char16_t>((lead & 0x0F) << 12 | t1 << 6 | t2);
-      if (t2 <= 0x3F && unit >= 0x800) {
-        if (Fits<kRoom>(out, 1, capacity)) {
-          destination[out] = unit;
-          if constexpr (kRoom == Room::kChecked) written = out + 1;
-        }
-        ++out;
-        i += 3;
-        continue;
-      }
-    }
-    Sequence sequence = ReadSequence(in, i, length);
-    if (sequence.codePoint >= 0x10000) {
-      if (Fits<kRoom>(out, 2, capacity)) {
-        char32_t offset = sequence.codePoint - 0x10000;
-        destination[out] = static_cast<char16_t>(0xD800 | (offset >> 10));
-        destination[out + 1] = static_cast<char16_t>(0xDC00 | (offset & 0x3FF));
-        if constexpr (kRoom == Room::kChecked) written = out + 2;
-      }
-      out += 2;
-    } else {
-      if (Fits<kRoom>(out, 1, capacity)) {
-        destination[out] = static_cast<char16_t>(sequence.codePoint);
-        if constexpr (kRoom == Room::kChecked) written = out + 1;
-      }
-      out += 1;
-    }
-    i += sequence.bytes;
-  }
-  if constexpr (kRoom == Room::kAmple) written = out;
-  state = {i, out, written};
-}
-
-// Leads from state.i up to `limit`: the interior of the input first, then its last bytes with
-// every bound checked.
-template <Room kRoom>
-void DecodeUpTo(const uint8_t* in, int32_t length, int32_t limit, char16_t* destination,
-                int64_t capacity, DecodeState& state) {
-  Decode<kRoom, true>(in, length, std::min(limit, length - 3), destination, capacity, state);
-  Decode<kRoom, false>(in, length, limit, destination, capacity, state);
-}
-
-// Stretches short enough that they cannot run out of room go without checks; what is left
-// when the room is nearly used up goes with them. Below this many units of room, checking is
-// cheaper than another stretch.
-constexpr int64_t kShortestStretch = 64;
 
 }  // namespace
 
 int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, int32_t capacity) {
   if (length < 0) return 0;
+  if (destination == nullptr || capacity <= 0) return ClampToInt32(CountBytes(source, 0, length));
   auto* out = reinterpret_cast<uint8_t*>(destination);
   EncodeState state;
-  if (destination == nullptr || capacity <= 0) {
-    Encode<Room::kNone>(source, length, length, out, capacity, state);
-    return state.position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(state.position);
-  }
   // No unit takes more than three bytes (a pair four for its two), so a stretch of a third of
   // the room left, less one for a pair's partner, cannot overrun.
   while (state.i < length) {
     int64_t units = (capacity - state.position) / 3 - 1;
-    if (units >= length - state.i) {
-      Encode<Room::kAmple>(source, length, length, out, capacity, state);
-    } else if (units >= kShortestStretch) {
-      Encode<Room::kAmple>(source, length, state.i + static_cast<int32_t>(units), out, capacity,
-                           state);
-    } else {
-      Encode<Room::kChecked>(source, length, length, out, capacity, state);
-    }
+    if (units < kShortestStretch && units < length - state.i) break;
+    int32_t limit = units >= length - state.i ? length : state.i + static_cast<int32_t>(units);
+    EncodeStretch(source, length, limit, out, state);
   }
+  EncodeChecked(source, length, out, capacity, state);
   if (state.position <= capacity) out[state.position] = 0;
-  return state.position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(state.position);
+  return ClampToInt32(state.position);
 }
 
 int32_t Utf8Decode(const char* source, int32_t length, char16_t* destination, int32_t capacity,
                    int32_t* stored) {
   const auto* in = reinterpret_cast<const uint8_t*>(source);
+  length = std::max(length, 0);  // a negative length decodes nothing
   DecodeState state;
+  int64_t written = 0;
   if (destination == nullptr || capacity <= 0) {
-    DecodeUpTo<Room::kNone>(in, length, length, destination, capacity, state);
+    DecodeStretch<Pass::kCount>(in, length, length, nullptr, state);
   } else {
     // No byte gives more than one unit, so leads up to the room left (less three for the
     // continuation bytes of the last one) cannot overrun.
     while (state.i < length) {
       int64_t bytes = capacity - state.out - 3;
-      if (bytes >= length - state.i) {
-        DecodeUpTo<Room::kAmple>(in, length, length, destination, capacity, state);
-      } else if (bytes >= kShortestStretch) {
-        DecodeUpTo<Room::kAmple>(in, length, state.i + static_cast<int32_t>(bytes), destination,
-                                 capacity, state);
-      } else {
-        DecodeUpTo<Room::kChecked>(in, length, length, destination, capacity, state);
-      }
+      if (bytes < kShortestStretch && bytes < length - state.i) break;
+      int32_t limit = bytes >= length - state.i ? length : state.i + static_cast<int32_t>(bytes);
+      DecodeStretch<Pass::kStore>(in, length, limit, destination, state);
     }
+    written = DecodeChecked(in, length, destination, capacity, state);
     if (state.out <= capacity) destination[state.out] = 0;
   }
-  if (stored != nullptr) *stored = static_cast<int32_t>(state.written);
+  if (stored != nullptr) *stored = static_cast<int32_t>(written);
   return static_cast<int32_t>(state.out);
 }

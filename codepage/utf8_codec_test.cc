@@ -1,12 +1,17 @@
-// Tests of the UTF-8 codec against ICU, on every UTF-16 unit, random text and malformed input.
+// Tests of the UTF-8 codec against ICU, on every UTF-16 unit, random text and malformed input,
+// and against the previous codec on real text, random bytes and units at every capacity.
 #include "codepage/utf8_codec.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "codepage/utf8_codec_reference.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -344,6 +349,243 @@ TEST(Utf8Codec, LongAsciiRunsAndTheirEdges) {
           std::u16string(at, u'a') + u"\u00E9" + std::u16string(length - at, u'a');
       ASSERT_EQ(Decode(bytes), text) << length << " " << at;
       ASSERT_EQ(Encode(text), bytes) << length << " " << at;
+    }
+  }
+}
+
+// ---- The same results as the previous codec ----
+
+// Sentences of every script the device shows, and text of mixed scripts.
+const char* const kRealText[] = {
+    "Configuraci\xC3\xB3n de la red: \xC2\xBF"
+    "desea continuar? Stra\xC3\x9F"
+    "e, \xC3\xA5r, "
+    "\xC5\x93uvre, \xC4\x8D"
+    "esk\xC3\xBD, \xC5\x81\xC3\xB3"
+    "d\xC5\xBA.",
+    "\xD0\x9C\xD0\xB0\xD1\x80\xD1\x88\xD1\x80\xD1\x83\xD1\x82 \xD0\xBF\xD0\xBE\xD1\x81\xD1\x82"
+    "\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBD: 12 \xD0\xBA\xD0\xBC \xD0\xB4\xD0\xBE \xD1\x86\xD0\xB5\xD0"
+    "\xBB\xD0\xB8.",
+    "\xCE\x97 \xCE\xB4\xCE\xB9\xCE\xB1\xCE\xB4\xCF\x81\xCE\xBF\xCE\xBC\xCE\xAE \xCF\x85\xCF\x80"
+    "\xCE\xBF\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xAF\xCF\x83\xCF\x84\xCE\xB7\xCE\xBA\xCE\xB5.",
+    "\xD8\xA7\xD9\x84\xD9\x85\xD8\xB3\xD8\xA7\xD8\xB1 \xD8\xA7\xD9\x84\xD8\xAA\xD8\xA7\xD9\x84"
+    "\xD9\x8A \xD8\xB9\xD9\x84\xD9\x89 \xD8\xA7\xD9\x84\xD9\x8A\xD9\x85\xD9\x8A\xD9\x86 (300 "
+    "\xD9\x85).",
+    "\xD7\x91\xD7\xA2\xD7\x95\xD7\x93 200 \xD7\x9E\xD7\x98\xD7\xA8 \xD7\xA4\xD7\xA0\xD7\x94 "
+    "\xD7\xA9\xD7\x9E\xD7\x90\xD7\x9C\xD7\x94.",
+    "\xE5\x89\x8D\xE6\x96\xB9 500 \xE7\xB1\xB3\xE5\x8F\xB3\xE8\xBD\xAC\xE3\x80\x82\xE7\x9B\xAE"
+    "\xE7\x9A\x84\xE5\x9C\xB0\xE3\x81\xAB\xE5\x88\xB0\xE7\x9D\x80\xE3\x81\x97\xE3\x81\xBE\xE3"
+    "\x81\x97\xE3\x81\x9F\xE3\x80\x82\xEB\xAA\xA9\xEC\xA0\x81\xEC\xA7\x80",
+    "Route \xF0\x9F\x9A\x97 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xCE\x91\xCE\xB8"
+    "\xCE\xAE\xCE\xBD\xCE\xB1 \xD7\xAA\xD7\x9C \xD8\xAF\xD8\xA8\xD9\x8A \xE6\x9D\xB1\xE4\xBA"
+    "\xAC \xF0\x9D\x84\x9E\xF0\x9F\x98\x80 caf\xC3\xA9",
+};
+
+// The capacities worth trying for a result of `size`: none (a size query), every small one,
+// every one around the size and around the room where the unchecked stretches stop, and ample.
+std::vector<int32_t> CapacitiesAround(int32_t size, int32_t ample) {
+  std::vector<int32_t> capacities = {0, ample};
+  for (int32_t c = 1; c <= std::min(size + 4, 80); ++c) capacities.push_back(c);
+  for (int32_t c = std::max(81, size - 240); c <= size + 4; ++c) capacities.push_back(c);
+  return capacities;
+}
+
+// Decodes with both codecs into room for `capacity` units and compares everything they give:
+// the result, `stored` and the whole destination, NUL and untouched units included.
+void ExpectSameDecodingAt(const std::string& bytes, int32_t capacity) {
+  SCOPED_TRACE(capacity);
+  auto length = static_cast<int32_t>(bytes.size());
+  std::u16string ours(static_cast<size_t>(capacity) + 4, u'#');
+  std::u16string theirs = ours;
+  int32_t oursStored = -1;
+  int32_t theirsStored = -1;
+  ASSERT_EQ(Utf8Decode(bytes.data(), length, ours.data(), capacity, &oursStored),
+            utf8_reference::Decode(bytes.data(), length, theirs.data(), capacity, &theirsStored));
+  ASSERT_EQ(oursStored, theirsStored);
+  ASSERT_EQ(ours, theirs);
+}
+
+// The same at every capacity worth trying, and the size query.
+void ExpectSameDecoding(const std::string& bytes) {
+  auto length = static_cast<int32_t>(bytes.size());
+  int32_t size = utf8_reference::Decode(bytes.data(), length, nullptr, 0, nullptr);
+  ASSERT_EQ(Utf8Decode(bytes.data(), length, nullptr, 0), size);
+  for (int32_t capacity : CapacitiesAround(size, length + 8)) {
+    ASSERT_NO_FATAL_FAILURE(ExpectSameDecodingAt(bytes, capacity));
+  }
+}
+
+// Encodes with both codecs into room for `capacity` bytes and compares the result and the
+// whole destination.
+void ExpectSameEncodingAt(const std::u16string& text, int32_t capacity) {
+  SCOPED_TRACE(capacity);
+  auto length = static_cast<int32_t>(text.size());
+  std::string ours(static_cast<size_t>(capacity) + 4, '#');
+  std::string theirs = ours;
+  ASSERT_EQ(Utf8Encode(text.data(), length, ours.data(), capacity),
+            utf8_reference::Encode(text.data(), length, theirs.data(), capacity));
+  ASSERT_EQ(ours, theirs);
+}
+
+// The same at every capacity worth trying, and the size query.
+void ExpectSameEncoding(const std::u16string& text) {
+  auto length = static_cast<int32_t>(text.size());
+  int32_t size = utf8_reference::Encode(text.data(), length, nullptr, 0);
+  ASSERT_EQ(Utf8Encode(text.data(), length, nullptr, 0), size);
+  for (int32_t capacity : CapacitiesAround(size, 3 * length + 8)) {
+    ASSERT_NO_FATAL_FAILURE(ExpectSameEncodingAt(text, capacity));
+  }
+}
+
+std::u16string ReferenceDecode(const std::string& bytes) {
+  auto length = static_cast<int32_t>(bytes.size());
+  std::u16string text(bytes.size() + 1, u'\0');
+  text.resize(static_cast<size_t>(
+      utf8_reference::Decode(bytes.data(), length, text.data(), length, nullptr)));
+  return text;
+}
+
+// Every cut of real text (a character split included) and the text repeated past the sizes of
+// the ASCII blocks and the unchecked stretches, both ways.
+TEST(Utf8CodecAgainstReference, RealTextOfEveryScriptAtEveryCut) {
+  std::string all;
+  for (const char* sentence : kRealText) {
+    std::string text = sentence;
+    all += text + " ";
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      SCOPED_TRACE(text.substr(0, cut));
+      ASSERT_NO_FATAL_FAILURE(ExpectSameDecoding(text.substr(0, cut)));
+      ASSERT_NO_FATAL_FAILURE(ExpectSameEncoding(ReferenceDecode(text.substr(0, cut))));
+    }
+    std::string repeated = text + " " + text + " " + text + " " + text;
+    ASSERT_NO_FATAL_FAILURE(ExpectSameDecoding(repeated));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameEncoding(ReferenceDecode(repeated)));
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectSameDecoding(all));
+  ASSERT_NO_FATAL_FAILURE(ExpectSameEncoding(ReferenceDecode(all)));
+  std::string stress = ReadFileOrFail(TestDataPath("utf8/UTF-8-test.txt"));
+  ASSERT_NO_FATAL_FAILURE(ExpectSameDecoding(stress));
+  ASSERT_NO_FATAL_FAILURE(ExpectSameEncoding(ReferenceDecode(stress)));
+}
+
+// ASCII runs of every length around the block sizes, alone and between other characters.
+TEST(Utf8CodecAgainstReference, AsciiRunsAroundEveryBlockSize) {
+  const char* const ends[] = {"", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xE2"};
+  for (int32_t run = 0; run <= 70; ++run) {
+    for (const char* before : ends) {
+      for (const char* after : ends) {
+        std::string bytes = before + std::string(static_cast<size_t>(run), 'a') + after;
+        SCOPED_TRACE(bytes);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameDecoding(bytes));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameEncoding(ReferenceDecode(bytes)));
+      }
+    }
+  }
+}
+
+// Random bytes of every value, and random pieces that make malformed UTF-8 of every kind: cut
+// and overlong sequences, stray continuations, encoded surrogates, every lead byte.
+TEST(Utf8CodecAgainstReference, RandomBytesAndMalformedPieces) {
+  std::mt19937 generator(20261224);
+  auto byte = [&] { return static_cast<char>(generator() & 0xFF); };
+  const std::string pieces[] = {
+      "\xC3\xA9",         "\xD0\x96",     "\xE2\x82\xAC", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+      "\xF4\x8F\xBF\xBF", "\x80",         "\xBF",         "\xC3",         "\xE2\x82",
+      "\xF0\x9F\x98",     "\xC0\xAF",     "\xC1\xBF",     "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF",
+      "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF8\xFE\xFF", " "};
+  for (int round = 0; round < 600; ++round) {
+    std::string bytes;
+    for (int n = static_cast<int>(generator() % 60); n > 0; --n) {
+      switch (generator() % 4) {
+        case 0:
+          bytes += byte();
+          break;
+        case 1:
+          bytes += std::string(generator() % 40, 'x');
+          break;
+        case 2:  // a lead of every value followed by anything
+          bytes += static_cast<char>(0x80 + generator() % 0x80);
+          bytes += byte();
+          bytes += byte();
+          break;
+        default:
+          bytes += pieces[generator() % std::size(pieces)];
+      }
+    }
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameDecoding(bytes));
+  }
+}
+
+// Random units of every kind: ASCII runs, two- and three-byte units, pairs, lone surrogates of
+// both halves, a high surrogate last.
+TEST(Utf8CodecAgainstReference, RandomUnitsWithLoneSurrogatesAndPairs) {
+  std::mt19937 generator(1224);
+  for (int round = 0; round < 600; ++round) {
+    std::u16string text;
+    for (int n = static_cast<int>(generator() % 80); n > 0; --n) {
+      auto random = static_cast<char16_t>(generator());
+      switch (generator() % 6) {
+        case 0:
+          text += std::u16string(generator() % 40, u'x');
+          break;
+        case 1:
+          text += static_cast<char16_t>(0x80 + random % 0x780);
+          break;
+        case 2:
+          text += static_cast<char16_t>(0x800 + random % 0xF800);
+          break;
+        case 3:
+          text += static_cast<char16_t>(0xD800 + random % 0x400);
+          text += static_cast<char16_t>(0xDC00 + random % 0x400);
+          break;
+        case 4:
+          text += static_cast<char16_t>(0xD800 + random % 0x800);  // either half, alone
+          break;
+        default:
+          text += random;
+      }
+    }
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameEncoding(text));
+  }
+}
+
+// Every lead byte with continuations and others after it, and every boundary unit, at every
+// place in runs of each length: what the loops taking several characters at once accept must
+// be exactly what one character at a time accepts.
+TEST(Utf8CodecAgainstReference, EveryLeadAndBoundaryUnitAtEveryPlaceInARun) {
+  auto repeat = [](const std::string& piece, int times) {
+    std::string run;
+    for (int k = 0; k < times; ++k) run += piece;
+    return run;
+  };
+  const std::string runs[] = {std::string(20, 'a'), repeat("\xD0\x96", 10),
+                              repeat("\xE4\xB8\xAD", 8), repeat("\xD7\x90\xD7\x91 ", 5),
+                              repeat("\xED\x95\x9C ", 6)};
+  for (const std::string& run : runs) {
+    for (size_t at = 0; at <= run.size(); ++at) {
+      for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (char after : {'\x80', '\x9F', '\xA0', '\xBF', 'a', '\xC3'}) {
+          std::string bytes = run;
+          bytes.insert(at, {static_cast<char>(lead), after});
+          SCOPED_TRACE(bytes);
+          ASSERT_NO_FATAL_FAILURE(
+              ExpectSameDecodingAt(bytes, static_cast<int32_t>(bytes.size()) + 8));
+        }
+      }
+      std::u16string text = ReferenceDecode(run);
+      for (size_t unit = 0; unit <= text.size(); ++unit) {
+        for (const char16_t* probe :
+             {u"\x7F", u"\x80", u"\x7FF", u"\x800", u"\xD7FF", u"\xD800", u"\xDBFF", u"\xDC00",
+              u"\xDFFF", u"\xE000", u"\xFFFF", u" ", u"\xD83D\xDE00"}) {
+          std::u16string probed = text;
+          probed.insert(unit, probe);
+          SCOPED_TRACE(unit);
+          ASSERT_NO_FATAL_FAILURE(
+              ExpectSameEncodingAt(probed, 3 * static_cast<int32_t>(probed.size()) + 4));
+        }
+      }
     }
   }
 }
