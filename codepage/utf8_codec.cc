@@ -367,17 +367,6 @@ Encoded StoreCharacter(const char16_t* at, int32_t left, uint8_t* out) {
   return {1, 1};
 }
 
-// Stores the bytes of `bytes`, first byte lowest, in one store where the machine's order
-// allows it: the runs of one length store a word for each character.
-template <class Word>
-void StoreWord(uint8_t* at, Word bytes) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(at, &bytes, sizeof bytes);
-  } else {
-    for (size_t k = 0; k < sizeof bytes; ++k) at[k] = static_cast<uint8_t>(bytes >> (8 * k));
-  }
-}
-
 // Where an encoding pass stands.
 struct EncodeState {
   int32_t i = 0;         // input position
@@ -410,11 +399,11 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
       for (;;) {
         for (uint64_t units; limit - i >= 4 && AreTwoByteUnits(units = FourUnits(source + i));
              i += 4, position += 8) {
-          StoreWord(out + position, 0x80C080C080C080C0u | (units >> 6 & 0x001F001F001F001Fu) |
+          StoreLe64(out + position, 0x80C080C080C080C0u | (units >> 6 & 0x001F001F001F001Fu) |
                                         (units & 0x003F003F003F003Fu) << 8);
         }
         for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
-          StoreWord(out + position, TwoBytes(source[i]));
+          StoreLe16(out + position, TwoBytes(source[i]));
         }
         if (!IsSpaceInRun(source, i, limit, [](const char16_t* at) { return IsTwoByteUnit(*at); }))
           break;
@@ -426,13 +415,13 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
              i += 4, position += 12) {
           uint64_t first = SixBytes(ThreeByteLanes(InLanesOf32(units)));
           uint64_t second = SixBytes(ThreeByteLanes(InLanesOf32(units >> 32)));
-          StoreWord(out + position, first | second << 48);
-          StoreWord(out + position + 8, static_cast<uint32_t>(second >> 16));
+          StoreLe64(out + position, first | second << 48);
+          StoreLe32(out + position + 8, static_cast<uint32_t>(second >> 16));
         }
         // Each stores a word, a byte too many, which the next unit (there is one before
         // `limit`) overwrites.
         for (; limit - i >= 2 && IsThreeByteUnit(source[i]); ++i, position += 3) {
-          StoreWord(out + position, ThreeBytes(source[i]));
+          StoreLe32(out + position, ThreeBytes(source[i]));
         }
         if (!IsSpaceInRun(source, i, limit,
                           [](const char16_t* at) { return IsThreeByteUnit(*at); }))
