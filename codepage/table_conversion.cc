@@ -36,7 +36,7 @@ void FillCharacterTable(const TCodePageVorel& record, CharacterTable& characterO
 template <size_t... k>
 void DecodeWord(const CharacterTable& characterOf, uint64_t word, char16_t* destination,
                 std::index_sequence<k...>) {
-  ((destination[k] = characterOf[word >> (8 * k) & 0xFF]), ...);
+  ((destination[k] = characterOf[static_cast<size_t>(word >> (8 * k) & 0xFF)]), ...);
 }
 
 // The bytes of `sizeof...(k)` units, read at once: the stores may alias the source, which would
