@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "runtime/byte_order.h"
 #include "runtime/fatal_report.h"
 #include "runtime/hex.h"
 
@@ -23,6 +24,8 @@ constexpr int64_t kReserveStep = 20;
 constexpr int64_t kMaxOutput = INT32_MAX - kReserveStep;
 constexpr int64_t kInlineOutput = 256;
 constexpr int32_t kPointerDigits = 2 * sizeof(void*);
+// A DString's capacity is the u32 this many bytes before its text (its header's layout).
+constexpr int64_t kCapacityBeforeText = 8;
 
 constexpr auto kDigitPairs = [] {
   std::array<char, 200> pairs{};
@@ -116,9 +119,13 @@ class OutputStorage {
 
   // Replaces the target's text by the `length` bytes of output, keeping its tag and decimals.
   int32_t MoveInto(DString& target, int64_t length) const {
-    target.Reserve(static_cast<int32_t>(length + kReserveStep), true);
-    // The target owns the block Reserve has just sized; its text is written in place.
+    // The target owns its block; its text is written in place. Reserve with slack keeps a block
+    // of n + 2 bytes or more as it is, so such a block is used without the call.
     char* text = const_cast<char*>(target.Text());
+    if (!target.HasStorage() || LoadLe32(text - kCapacityBeforeText) < length + kReserveStep + 2) {
+      target.Reserve(static_cast<int32_t>(length + kReserveStep), true);
+      text = const_cast<char*>(target.Text());
+    }
     Copy(text, data_, length);
     text[length] = '\0';
     return static_cast<int32_t>(length);
