@@ -36,6 +36,19 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
+// The two hexadecimal digits of every byte value, in lower case then in upper case.
+constexpr auto kHexPairs = [] {
+  std::array<std::array<char, 512>, 2> pairs{};
+  for (size_t c = 0; c < 2; ++c) {
+    const char* digits = c == 0 ? "0123456789abcdef" : "0123456789ABCDEF";
+    for (size_t i = 0; i < 256; ++i) {
+      pairs[c][2 * i] = digits[i >> 4];
+      pairs[c][2 * i + 1] = digits[i & 15];
+    }
+  }
+  return pairs;
+}();
+
 // Fields and runs are mostly a few bytes long: they are moved with two overlapping fixed-size
 // moves, which the compiler turns into plain loads and stores, rather than a call into the C
 // library. (A byte loop would not do: the compiler turns it back into that call.)
@@ -328,6 +341,17 @@ void WriteBinaryBase(uint64_t value, int shift, const char* alphabet, int32_t co
   }
 }
 
+// Writes the `count` lowest hexadecimal digits of `value` at `out`, a byte (two digits) at a time
+// from the end; `pairs` is a row of kHexPairs.
+void WriteHex(uint64_t value, const std::array<char, 512>& pairs, int32_t count, char* out) {
+  int32_t at = count;
+  for (; at >= 2; at -= 2) {
+    std::memcpy(out + at - 2, &pairs[static_cast<size_t>(value & 0xFF) * 2], 2);
+    value >>= 8;
+  }
+  if (at == 1) out[0] = pairs[static_cast<size_t>(value & 0xF) * 2 + 1];
+}
+
 // Lays out the numeric argument of d o u x X p a. Its digits are written later, straight into
 // the output (reading freshly written bytes back would stall the stores).
 template <class Arguments>
@@ -419,10 +443,10 @@ template <class Arguments>
       WriteBinaryBase(field.magnitude, 3, kLowerHexDigits, field.digits, out);
       break;
     case 'x':
-      WriteBinaryBase(field.magnitude, 4, kLowerHexDigits, field.digits, out);
+      WriteHex(field.magnitude, kHexPairs[0], field.digits, out);
       break;
     default:
-      WriteBinaryBase(field.magnitude, 4, kUpperHexDigits, field.digits, out);
+      WriteHex(field.magnitude, kHexPairs[1], field.digits, out);
       break;
   }
 }
