@@ -236,14 +236,26 @@ bool ApplyFlag(char c, Conversion& conversion) {
   }
 }
 
-// A run of decimal digits, saturating at INT32_MAX.
-[[gnu::always_inline]] inline int32_t ParseCount(const char*& p) {
+// A run of more than nine decimal digits at `p`, saturating at INT32_MAX.
+[[gnu::noinline]] int32_t ParseLongCount(const char* p) {
   int64_t value = 0;
   for (uint32_t digit; (digit = static_cast<uint8_t>(*p) - uint32_t{'0'}) < 10; ++p) {
     // Held at INT32_MAX + 1 at most, so that it never overflows.
     value = std::min<int64_t>(value * 10 + digit, int64_t{INT32_MAX} + 1);
   }
   return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
+}
+
+// A run of decimal digits, saturating at INT32_MAX. Runs of up to nine digits, all there is in
+// practice, are summed without the saturation's test on each digit.
+[[gnu::always_inline]] inline int32_t ParseCount(const char*& p) {
+  const char* start = p;
+  uint32_t value = 0;
+  for (uint32_t digit; (digit = static_cast<uint8_t>(*p) - uint32_t{'0'}) < 10; ++p) {
+    value = value * 10 + digit;
+  }
+  if (p - start <= 9) return static_cast<int32_t>(value);
+  return ParseLongCount(start);
 }
 
 // Flags, width and precision.
