@@ -443,10 +443,12 @@ template <class Arguments>
 [[gnu::always_inline]] inline void WriteDigits(const Field& field, char* out) {
   if (field.digits == 0) return;
   switch (field.letter) {
-    case 'a':
-      out[0] = static_cast<char>('A' + field.magnitude / 26);
-      out[1] = static_cast<char>('A' + field.magnitude % 26);
+    case 'a': {
+      auto value = static_cast<uint32_t>(field.magnitude);
+      out[0] = static_cast<char>('A' + value / 26);
+      out[1] = static_cast<char>('A' + value % 26);
       break;
+    }
     case 'd':
     case 'u':
       WriteDecimal(static_cast<uint32_t>(field.magnitude), out + field.digits);
