@@ -54,6 +54,11 @@ constexpr auto kHexPairs = [] {
 // library. (A byte loop would not do: the compiler turns it back into that call.)
 [[gnu::always_inline]] inline void Copy(char* at, const char* from, int64_t n) {
   auto size = static_cast<size_t>(n);
+  // One byte, the space between fields, is the commonest literal of all.
+  if (size == 1) {
+    at[0] = from[0];
+    return;
+  }
   if (size >= 8) {
     if (size > 32) {
       std::memcpy(at, from, size);
