@@ -87,6 +87,28 @@ void WriteDecimalBackwards(char* end, uint32_t magnitude, bool negative) {
   if (negative) *--p = '-';
 }
 
+// Reserve's allocation: a new block for a string without one (tagged with the default code page,
+// one decimal), or a larger block holding the old one's header and text. Kept out of Reserve so
+// that its fast path saves no registers.
+[[gnu::noinline]] char* AllocateOrGrow(char* data, int64_t needed, bool slack) {
+  if (data == nullptr) {
+    int64_t capacity = needed + (slack ? 13 : 0);
+    char* text = AllocateText(capacity);
+    StoreLe32(Header(text), static_cast<uint32_t>(capacity));
+    StoreLe16(Header(text) + 4, static_cast<uint16_t>(g_defaultCodePage));
+    StoreLe16(Header(text) + 6, 1);
+    return text;
+  }
+  uint32_t oldCapacity = LoadLe32(Header(data));
+  int64_t capacity = slack ? (3 * needed) / 2 + 11 : needed;
+  char* grown = AllocateText(capacity);
+  // The header's tag and decimals move with the text.
+  std::memcpy(Header(grown), Header(data), kHeaderSize + static_cast<size_t>(oldCapacity));
+  ReleaseText(data, oldCapacity);
+  StoreLe32(Header(grown), static_cast<uint32_t>(capacity));
+  return grown;
+}
+
 bool PointsInto(const char* bytes, const char* data, uint32_t capacity) {
   return data != nullptr && bytes >= data && bytes < data + capacity;
 }
@@ -166,23 +188,9 @@ void DString::StoreCapacity(uint32_t capacity) {
 void DString::Reserve(int32_t n, bool slack) {
   if (n < 0) return;
   int64_t needed = static_cast<int64_t>(n) + (slack ? 2 : 0);
-  if (data_ == nullptr) {
-    int64_t capacity = needed + (slack ? 13 : 0);
-    data_ = AllocateText(capacity);
-    StoreCapacity(static_cast<uint32_t>(capacity));
-    StoreLe16(Header(data_) + 4, static_cast<uint16_t>(g_defaultCodePage));
-    StoreLe16(Header(data_) + 6, 1);
-    return;
-  }
-  uint32_t oldCapacity = Capacity();
-  if (oldCapacity >= needed) return;
-  int64_t capacity = slack ? (3 * needed) / 2 + 11 : needed;
-  char* grown = AllocateText(capacity);
-  // The header's tag and decimals move with the text.
-  std::memcpy(Header(grown), Header(data_), kHeaderSize + static_cast<size_t>(oldCapacity));
-  ReleaseText(data_, oldCapacity);
-  data_ = grown;
-  StoreCapacity(static_cast<uint32_t>(capacity));
+  // A block with room already is the common case: it returns before any register is saved.
+  if (data_ != nullptr && Capacity() >= needed) return;
+  data_ = AllocateOrGrow(data_, needed, slack);
 }
 
 char* DString::GetBuffer(int32_t n) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "runtime/byte_order.h"
 #include "runtime/fatal_report.h"
 #include "runtime/hex.h"
 
@@ -23,6 +24,8 @@ constexpr int64_t kReserveStep = 20;
 constexpr int64_t kMaxOutput = INT32_MAX - kReserveStep;
 constexpr int64_t kInlineOutput = 256;
 constexpr int32_t kPointerDigits = 2 * sizeof(void*);
+// A DString's capacity is the u32 this many bytes before its text (its header's layout).
+constexpr int64_t kCapacityBeforeText = 8;
 
 constexpr auto kDigitPairs = [] {
   std::array<char, 200> pairs{};
@@ -33,11 +36,29 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
+// The two hexadecimal digits of every byte value, in lower case then in upper case.
+constexpr auto kHexPairs = [] {
+  std::array<std::array<char, 512>, 2> pairs{};
+  for (size_t c = 0; c < 2; ++c) {
+    const char* digits = c == 0 ? "0123456789abcdef" : "0123456789ABCDEF";
+    for (size_t i = 0; i < 256; ++i) {
+      pairs[c][2 * i] = digits[i >> 4];
+      pairs[c][2 * i + 1] = digits[i & 15];
+    }
+  }
+  return pairs;
+}();
+
 // Fields and runs are mostly a few bytes long: they are moved with two overlapping fixed-size
 // moves, which the compiler turns into plain loads and stores, rather than a call into the C
 // library. (A byte loop would not do: the compiler turns it back into that call.)
 [[gnu::always_inline]] inline void Copy(char* at, const char* from, int64_t n) {
   auto size = static_cast<size_t>(n);
+  // One byte, the space between fields, is the commonest literal of all.
+  if (size == 1) {
+    at[0] = from[0];
+    return;
+  }
   if (size >= 8) {
     if (size > 32) {
       std::memcpy(at, from, size);
@@ -116,9 +137,13 @@ class OutputStorage {
 
   // Replaces the target's text by the `length` bytes of output, keeping its tag and decimals.
   int32_t MoveInto(DString& target, int64_t length) const {
-    target.Reserve(static_cast<int32_t>(length + kReserveStep), true);
-    // The target owns the block Reserve has just sized; its text is written in place.
+    // The target owns its block; its text is written in place. Reserve with slack keeps a block
+    // of n + 2 bytes or more as it is, so such a block is used without the call.
     char* text = const_cast<char*>(target.Text());
+    if (!target.HasStorage() || LoadLe32(text - kCapacityBeforeText) < length + kReserveStep + 2) {
+      target.Reserve(static_cast<int32_t>(length + kReserveStep), true);
+      text = const_cast<char*>(target.Text());
+    }
     Copy(text, data_, length);
     text[length] = '\0';
     return static_cast<int32_t>(length);
@@ -216,14 +241,26 @@ bool ApplyFlag(char c, Conversion& conversion) {
   }
 }
 
-// A run of decimal digits, saturating at INT32_MAX.
-[[gnu::always_inline]] inline int32_t ParseCount(const char*& p) {
+// A run of more than nine decimal digits at `p`, saturating at INT32_MAX.
+[[gnu::noinline]] int32_t ParseLongCount(const char* p) {
   int64_t value = 0;
   for (uint32_t digit; (digit = static_cast<uint8_t>(*p) - uint32_t{'0'}) < 10; ++p) {
     // Held at INT32_MAX + 1 at most, so that it never overflows.
     value = std::min<int64_t>(value * 10 + digit, int64_t{INT32_MAX} + 1);
   }
   return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
+}
+
+// A run of decimal digits, saturating at INT32_MAX. Runs of up to nine digits, all there is in
+// practice, are summed without the saturation's test on each digit.
+[[gnu::always_inline]] inline int32_t ParseCount(const char*& p) {
+  const char* start = p;
+  uint32_t value = 0;
+  for (uint32_t digit; (digit = static_cast<uint8_t>(*p) - uint32_t{'0'}) < 10; ++p) {
+    value = value * 10 + digit;
+  }
+  if (p - start <= 9) return static_cast<int32_t>(value);
+  return ParseLongCount(start);
 }
 
 // Flags, width and precision.
@@ -321,6 +358,17 @@ void WriteBinaryBase(uint64_t value, int shift, const char* alphabet, int32_t co
   }
 }
 
+// Writes the `count` lowest hexadecimal digits of `value` at `out`, a byte (two digits) at a time
+// from the end; `pairs` is a row of kHexPairs.
+void WriteHex(uint64_t value, const std::array<char, 512>& pairs, int32_t count, char* out) {
+  int32_t at = count;
+  for (; at >= 2; at -= 2) {
+    std::memcpy(out + at - 2, &pairs[static_cast<size_t>(value & 0xFF) * 2], 2);
+    value >>= 8;
+  }
+  if (at == 1) out[0] = pairs[static_cast<size_t>(value & 0xF) * 2 + 1];
+}
+
 // Lays out the numeric argument of d o u x X p a. Its digits are written later, straight into
 // the output (reading freshly written bytes back would stall the stores).
 template <class Arguments>
@@ -400,10 +448,12 @@ template <class Arguments>
 [[gnu::always_inline]] inline void WriteDigits(const Field& field, char* out) {
   if (field.digits == 0) return;
   switch (field.letter) {
-    case 'a':
-      out[0] = static_cast<char>('A' + field.magnitude / 26);
-      out[1] = static_cast<char>('A' + field.magnitude % 26);
+    case 'a': {
+      auto value = static_cast<uint32_t>(field.magnitude);
+      out[0] = static_cast<char>('A' + value / 26);
+      out[1] = static_cast<char>('A' + value % 26);
       break;
+    }
     case 'd':
     case 'u':
       WriteDecimal(static_cast<uint32_t>(field.magnitude), out + field.digits);
@@ -412,10 +462,10 @@ template <class Arguments>
       WriteBinaryBase(field.magnitude, 3, kLowerHexDigits, field.digits, out);
       break;
     case 'x':
-      WriteBinaryBase(field.magnitude, 4, kLowerHexDigits, field.digits, out);
+      WriteHex(field.magnitude, kHexPairs[0], field.digits, out);
       break;
     default:
-      WriteBinaryBase(field.magnitude, 4, kUpperHexDigits, field.digits, out);
+      WriteHex(field.magnitude, kHexPairs[1], field.digits, out);
       break;
   }
 }

@@ -60,6 +60,9 @@ TEST(Format, FlagsWidthsAndPrecisionOfIntegers) {
       {Formatted("%.*d", -1, 7), "7", "negative * precision"},
       {Formatted("%*.*d|", 6, 3, -7), "  -007|", "* width and precision"},
       {Formatted("%i", -12), "-12", "%i"},
+      {Formatted("%.000000005d", 7), "00007", "nine-digit precision"},
+      {Formatted("%.0000000005d", 7), "00007", "ten-digit precision, leading zeros"},
+      {Formatted("%000000000005d", 7), "00007", "zeros before a width are flags"},
   });
 }
 
