@@ -20,7 +20,7 @@ int32_t g_defaultCodePage = 65001;
 
 namespace {
 
-constexpr int kHeaderSize = 8;
+constexpr int kHeaderSize = DString::kHeaderSize;
 constexpr int64_t kSpareBytes = 2;
 constexpr int64_t kMaxCapacity = 0x7FFFFFFF - kHeaderSize - kSpareBytes;
 char g_emptyText[1] = {'\0'};
@@ -175,10 +175,6 @@ void DString::Free() {
   if (data_ == nullptr) return;
   ReleaseText(data_, Capacity());
   data_ = nullptr;
-}
-
-uint32_t DString::Capacity() const {
-  return data_ == nullptr ? 0 : LoadLe32(Header(data_));
 }
 
 void DString::StoreCapacity(uint32_t capacity) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/byte_order.h"
+
 template <class T>
 class Vector;
 
@@ -42,8 +44,11 @@ class DString {
   bool IsEmpty() const;
   // Stores a NUL at the start; the block stays.
   void Empty();
-  // The block's capacity in bytes, 0 without storage.
-  uint32_t Capacity() const;
+  // The bytes before the text: the capacity (u32), the tag (u16) and the decimals (i16).
+  static constexpr int kHeaderSize = 8;
+  // The block's capacity in bytes, 0 without storage. Inline: callers that fill a block check it
+  // on their fast path.
+  uint32_t Capacity() const { return data_ == nullptr ? 0 : LoadLe32(data_ - kHeaderSize); }
   bool HasStorage() const { return data_ != nullptr; }
 
   // ---- Tags ----

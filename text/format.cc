@@ -11,7 +11,6 @@
 #include <memory>
 #include <new>
 
-#include "runtime/byte_order.h"
 #include "runtime/fatal_report.h"
 #include "runtime/hex.h"
 
@@ -24,8 +23,6 @@ constexpr int64_t kReserveStep = 20;
 constexpr int64_t kMaxOutput = INT32_MAX - kReserveStep;
 constexpr int64_t kInlineOutput = 256;
 constexpr int32_t kPointerDigits = 2 * sizeof(void*);
-// A DString's capacity is the u32 this many bytes before its text (its header's layout).
-constexpr int64_t kCapacityBeforeText = 8;
 
 constexpr auto kDigitPairs = [] {
   std::array<char, 200> pairs{};
@@ -140,7 +137,7 @@ class OutputStorage {
     // The target owns its block; its text is written in place. Reserve with slack keeps a block
     // of n + 2 bytes or more as it is, so such a block is used without the call.
     char* text = const_cast<char*>(target.Text());
-    if (!target.HasStorage() || LoadLe32(text - kCapacityBeforeText) < length + kReserveStep + 2) {
+    if (target.Capacity() < length + kReserveStep + 2) {
       target.Reserve(static_cast<int32_t>(length + kReserveStep), true);
       text = const_cast<char*>(target.Text());
     }
