@@ -3,6 +3,10 @@
 // room, a byte copy would only hand back wrongly converted text.
 #include "codepage/text_conversion.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "codepage/arabic_shaping.h"
 #include "codepage/measured_length.h"
 #include "codepage/table_conversion.h"
@@ -18,6 +22,19 @@ bool IsSizeQuery(const void* destination, int32_t capacity) {
 
 bool SystemKnows(uint32_t codePage) {
   return ce::IsValidCodePage(codePage) != ce::kFalse;
+}
+
+// The lead bytes of U+0600..U+067F (the Arabic base letters) and U+F000..U+FFFF (their
+// presentation forms).
+constexpr char kArabicLeads[] = {'\xD8', '\xD9', '\xEF'};
+
+// Whether UTF-8 text may hold Arabic letters or forms: only then may the shaping passes change its
+// decoding, so a text without their lead bytes skips them (they take a third of a conversion).
+bool MayHoldArabic(const char* source, int32_t length) {
+  if (length <= 0) return false;
+  return std::any_of(std::begin(kArabicLeads), std::end(kArabicLeads), [&](char lead) {
+    return std::memchr(source, lead, static_cast<size_t>(length)) != nullptr;
+  });
 }
 
 }  // namespace
@@ -55,7 +72,7 @@ int32_t MultiByteToWide(const TCodePageTable* registry, uint32_t codePage, const
   if (result == 0 && codePage == kCodePageUtf8) {
     int32_t stored = 0;
     result = Utf8Decode(source, length, destination, capacity, &stored);
-    if (!IsSizeQuery(destination, capacity)) {
+    if (!IsSizeQuery(destination, capacity) && MayHoldArabic(source, length)) {
       NormalizeArabicForms(destination, stored);
       ShapeArabic(destination, stored);
     }

@@ -6,14 +6,11 @@
 #include "tools/halctl/stream_converter.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <utility>
 
-#include "codepage/arabic_shaping.h"
 #include "codepage/code_page_table.h"
 #include "codepage/text_conversion.h"
-#include "codepage/utf8_codec.h"
 #include "platform/ce/code_page_conversion.h"
 
 namespace {
@@ -23,7 +20,6 @@ constexpr std::string_view kUnconvertible = "the text could not be converted";
 constexpr int32_t kEncodeSlice = 64 * 1024;
 constexpr int32_t kMostBytesPerUnit = 4;
 constexpr uint32_t kCodePageGb18030 = 54936;
-constexpr std::array<char, 3> kArabicLeads = {'\xD8', '\xD9', '\xEF'};
 
 bool IsAscii(uint8_t byte) {
   return byte < 0x80;
@@ -53,14 +49,6 @@ bool IsUtf8Split(const uint8_t* bytes, size_t p) {
   size_t lead = p - 1;
   while (lead > 0 && p - lead < 4 && IsContinuation(bytes[lead])) --lead;
   return !MayJoinANeighbour(bytes[lead]);
-}
-
-// Whether UTF-8 text may hold U+0600..U+067F (which holds the Arabic base letters) or
-// U+F000..U+FFFF (which holds their presentation forms): only then may shaping change it.
-bool MayHoldArabic(std::string_view text) {
-  return std::any_of(kArabicLeads.begin(), kArabicLeads.end(), [text](char lead) {
-    return std::memchr(text.data(), lead, text.size()) != nullptr;
-  });
 }
 
 }  // namespace
@@ -162,27 +150,6 @@ Result<bool> StreamConverter::ConvertChunk(std::string_view chunk) {
   return going;
 }
 
-// As MultiByteToWide decodes, but for UTF-8 (which no record in the registry takes) with the
-// Arabic shaping passes only where the text holds Arabic letters or forms: elsewhere they change
-// nothing, and they take a third of the time of a conversion.
-int32_t StreamConverter::Decode(std::string_view segment) {
-  auto length = static_cast<int32_t>(segment.size());
-  if (from_ == static_cast<int32_t>(kCodePageUtf8) &&
-      FindCodePageRecord(g_codePages, kCodePageUtf8) == nullptr) {
-    int32_t stored = 0;
-    int32_t decoded = Utf8Decode(segment.data(), length, wide_.data(), length, &stored);
-    if (decoded != 0) {
-      if (MayHoldArabic(segment)) {
-        NormalizeArabicForms(wide_.data(), stored);
-        ShapeArabic(wide_.data(), stored);
-      }
-      return decoded;
-    }
-  }
-  return MultiByteToWide(g_codePages, static_cast<uint32_t>(from_), segment.data(), length,
-                         wide_.data(), length);
-}
-
 // As a string converts: decoded in one call (a byte never gives more than one unit), trailing
 // NUL units dropped, encoded in slices that never part a surrogate pair, each slice's text taken
 // up to its NUL.
@@ -190,7 +157,8 @@ Result<bool> StreamConverter::ConvertSegment(std::string_view segment) {
   if (segment.empty()) return true;
   auto length = static_cast<int32_t>(segment.size());
   wide_.resize(segment.size() + 1);
-  int32_t decoded = Decode(segment);
+  int32_t decoded = MultiByteToWide(g_codePages, static_cast<uint32_t>(from_), segment.data(),
+                                    length, wide_.data(), length);
   int32_t units = std::min(decoded, length);
   while (units > 0 && wide_[static_cast<size_t>(units) - 1] == u'\0') --units;
   if (units <= 0) return Failure{std::string(kUnconvertible)};

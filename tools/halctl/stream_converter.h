@@ -54,8 +54,6 @@ class StreamConverter {
   // Converts the first `size` held bytes, a chunk at a time, and lets them go.
   Result<bool> ConvertHeld(size_t size);
   Result<bool> ConvertChunk(std::string_view chunk);
-  // Text without NUL bytes, decoded into wide_: the units, as MultiByteToWide counts them.
-  int32_t Decode(std::string_view segment);
   Result<bool> ConvertSegment(std::string_view segment);
 
   int32_t from_;
