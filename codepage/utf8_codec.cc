@@ -1,10 +1,12 @@
 // UTF-8 in the shape the library's converters need: a single pass that writes while it counts.
 // Text of one script runs in characters of one length, so each length has a tight loop of its
 // own, four characters a step while they last, whose branches predict well; ASCII runs go a
-// block at a time in fixed-count loops that the compiler turns into vector code.
+// block at a time in fixed-count loops that the compiler turns into vector code. Encoding takes
+// units below U+0800 four at a time through a table of their forms, spaces between words and all.
 #include "codepage/utf8_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -284,10 +286,26 @@ bool NoLaneIsZero(uint64_t lanes) {
   return ((lanes + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;
 }
 
-// True when every lane of `units` is a two-byte unit: none reaches U+0800 and, that given,
-// each has a bit from 7 to 10.
-bool AreTwoByteUnits(uint64_t units) {
-  return (units & 0xF800F800F800F800u) == 0 && NoLaneIsZero(units >> 7 & 0x000F000F000F000Fu);
+// True when no lane of `units` reaches U+0800.
+bool AreBelowThreeBytes(uint64_t units) {
+  return (units & 0xF800F800F800F800u) == 0;
+}
+
+// The UTF-8 form of every unit below U+0800: its bytes, first lowest, and their count above them.
+constexpr auto kShortForms = [] {
+  std::array<uint32_t, 0x800> forms{};
+  for (uint32_t unit = 0; unit < 0x800; ++unit) {
+    forms[unit] = unit < 0x80 ? (unit | 1u << 16)
+                              : ((0xC0 | unit >> 6) | (0x80 | (unit & 0x3F)) << 8 | 2u << 16);
+  }
+  return forms;
+}();
+
+// Stores the form of a unit below U+0800, two bytes whatever its length, and returns its length.
+int32_t StoreShortForm(char16_t unit, uint8_t* at) {
+  uint32_t form = kShortForms[unit];
+  StoreLe16(at, static_cast<uint16_t>(form));
+  return static_cast<int32_t>(form >> 16);
 }
 
 // A unit of three bytes: not ASCII, not two bytes, not a high surrogate (a lone low surrogate
@@ -397,10 +415,18 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
     char16_t unit = source[i];
     if (unit < 0x800) {
       for (;;) {
-        for (uint64_t units; limit - i >= 4 && AreTwoByteUnits(units = FourUnits(source + i));
-             i += 4, position += 8) {
-          StoreLe64(out + position, 0x80C080C080C080C0u | (units >> 6 & 0x001F001F001F001Fu) |
-                                        (units & 0x003F003F003F003Fu) << 8);
+        // Four units below U+0800 at a time through their forms, the spaces between words
+        // among them; a block of mostly ASCII ends it, for the ASCII loop to take. An ASCII
+        // unit's form stores a byte too many, which the next unit or the NUL overwrites: the
+        // block takes at most 8 of the 12 bytes of room its units have, so those come next.
+        while (limit - i >= 4 && AreBelowThreeBytes(FourUnits(source + i))) {
+          int64_t start = position;
+          position += StoreShortForm(source[i], out + position);
+          position += StoreShortForm(source[i + 1], out + position);
+          position += StoreShortForm(source[i + 2], out + position);
+          position += StoreShortForm(source[i + 3], out + position);
+          i += 4;
+          if (position - start <= 5) break;
         }
         for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
           StoreLe16(out + position, TwoBytes(source[i]));

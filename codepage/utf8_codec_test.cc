@@ -590,14 +590,15 @@ TEST(Utf8CodecAgainstReference, EveryLeadAndBoundaryUnitAtEveryPlaceInARun) {
   }
 }
 
-// Every block of four units whose lanes are each ASCII, two-byte or three-byte, at every
+// Every block of four characters that are each ASCII, two-byte, three-byte or a pair, at every
 // alignment with the four-unit steps, repeated past the size of the unchecked stretches and
-// cut at every capacity: how a step stores mixed lanes must not show in the bytes.
+// cut at every capacity: how a step stores mixed lanes (a byte too many included) must not show
+// in the bytes.
 TEST(Utf8CodecAgainstReference, EveryMixOfLaneLengthsInABlockOfFour) {
-  const char16_t kinds[] = {u'a', u'\x5D0', u'\x4E2D'};
-  for (int shape = 0; shape < 81; ++shape) {
+  const char16_t* kinds[] = {u"a", u"\x5D0", u"\x4E2D", u"\xD83D\xDE00"};
+  for (int shape = 0; shape < 256; ++shape) {
     std::u16string block;
-    for (int lane = 0, rest = shape; lane < 4; ++lane, rest /= 3) block += kinds[rest % 3];
+    for (int lane = 0, rest = shape; lane < 4; ++lane, rest /= 4) block += kinds[rest % 4];
     for (size_t offset = 0; offset < 4; ++offset) {
       std::u16string text(offset, u'\x416');
       for (int k = 0; k < 20; ++k) text += block;
