@@ -1,8 +1,9 @@
 // UTF-8 in the shape the library's converters need: a single pass that writes while it counts.
-// Text of one script runs in characters of one length, so each length has a tight loop of its
-// own, four characters a step while they last, whose branches predict well; ASCII runs go a
-// block at a time in fixed-count loops that the compiler turns into vector code. Encoding takes
-// units below U+0800 four at a time through a table of their forms, spaces between words and all.
+// In decoding, text of one script runs in characters of one length, so each length has a tight
+// loop of its own, four characters a step while they last, whose branches predict well. Encoding
+// takes four units a step through tables of their UTF-8 forms, whatever their lengths, so that
+// the spaces between words and changes of script do not end the step. ASCII runs go a block at
+// a time in fixed-count loops that the compiler turns into vector code.
 #include "codepage/utf8_codec.h"
 
 #include <algorithm>
@@ -270,25 +271,22 @@ int64_t CountBytes(const char16_t* source, int32_t from, int32_t length) {
   return bytes;
 }
 
-bool IsTwoByteUnit(char16_t unit) {
-  return unit >= 0x80 && unit < 0x800;
-}
-
 // Four units in the lanes of a word, the first lowest.
 uint64_t FourUnits(const char16_t* at) {
   return at[0] | static_cast<uint64_t>(at[1]) << 16 | static_cast<uint64_t>(at[2]) << 32 |
          static_cast<uint64_t>(at[3]) << 48;
 }
 
-// True when no 16-bit lane of `lanes`, each below 0x8000, is 0: adding 0x7FFF sets its top bit.
-bool NoLaneIsZero(uint64_t lanes) {
-  constexpr uint64_t kTopBits = 0x8000800080008000u;
-  return ((lanes + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;
-}
-
 // True when no lane of `units` reaches U+0800.
 bool AreBelowThreeBytes(uint64_t units) {
   return (units & 0xF800F800F800F800u) == 0;
+}
+
+// True when no lane of `units` is a high surrogate: the top six bits of none are those of one.
+bool HaveNoHighSurrogate(uint64_t units) {
+  constexpr uint64_t kTopBits = 0x8000800080008000u;
+  uint64_t lanes = (units ^ 0xD800D800D800D800u) >> 10 & 0x003F003F003F003Fu;
+  return ((lanes + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;  // no lane is 0
 }
 
 // The UTF-8 form of every unit below U+0800: its bytes, first lowest, and their count above them.
@@ -301,6 +299,23 @@ constexpr auto kShortForms = [] {
   return forms;
 }();
 
+// The UTF-8 form of the 64 units from `n << 6` up, but for the low six bits of their last byte,
+// first byte lowest, with their count in the top byte. A surrogate gets its three-byte form.
+constexpr auto kForms = [] {
+  std::array<uint32_t, 0x400> forms{};
+  for (uint32_t n = 0; n < 0x400; ++n) {
+    uint32_t unit = n << 6;
+    if (unit < 0x80) {
+      forms[n] = unit | 1u << 24;
+    } else if (unit < 0x800) {
+      forms[n] = (0xC0 | n) | 0x80u << 8 | 2u << 24;
+    } else {
+      forms[n] = (0xE0 | n >> 6) | (0x80 | (n & 0x3F)) << 8 | 0x80u << 16 | 3u << 24;
+    }
+  }
+  return forms;
+}();
+
 // Stores the form of a unit below U+0800, two bytes whatever its length, and returns its length.
 int32_t StoreShortForm(char16_t unit, uint8_t* at) {
   uint32_t form = kShortForms[unit];
@@ -308,10 +323,13 @@ int32_t StoreShortForm(char16_t unit, uint8_t* at) {
   return static_cast<int32_t>(form >> 16);
 }
 
-// A unit of three bytes: not ASCII, not two bytes, not a high surrogate (a lone low surrogate
-// keeps its three-byte form).
-bool IsThreeByteUnit(char16_t unit) {
-  return unit >= 0x800 && !IsHighSurrogate(unit);
+// Stores the form of a unit that is not a high surrogate, four bytes whatever its length, and
+// returns its length.
+int32_t StoreForm(char16_t unit, uint8_t* at) {
+  uint32_t form = kForms[unit >> 6];
+  uint32_t length = form >> 24;
+  StoreLe32(at, form | (unit & 0x3Fu) << (8 * length - 8));
+  return static_cast<int32_t>(length);
 }
 
 // The two bytes of a unit from U+0080 to U+07FF, first byte lowest.
@@ -323,29 +341,6 @@ uint16_t TwoBytes(char16_t unit) {
 uint32_t ThreeBytes(char16_t unit) {
   return static_cast<uint32_t>((0xE0 | unit >> 12) | (0x80 | ((unit >> 6) & 0x3F)) << 8 |
                                (0x80 | (unit & 0x3F)) << 16);
-}
-
-// True when every lane of `units` is a three-byte unit: each has a bit from 11 up, and its top
-// six bits are not those of a high surrogate.
-bool AreThreeByteUnits(uint64_t units) {
-  return NoLaneIsZero(units >> 11 & 0x001F001F001F001Fu) &&
-         NoLaneIsZero((units ^ 0xD800D800D800D800u) >> 10 & 0x003F003F003F003Fu);
-}
-
-// The two units in the low lanes of `units`, one in each 32-bit lane.
-uint64_t InLanesOf32(uint64_t units) {
-  return (units & 0xFFFF) | (units >> 16 & 0xFFFF) << 32;
-}
-
-// The three bytes of each unit in the two 32-bit lanes of `units`, as ThreeBytes gives them.
-uint64_t ThreeByteLanes(uint64_t units) {
-  return 0x008080E0008080E0u | (units >> 12 & 0x0000000F0000000Fu) |
-         (units << 2 & 0x00003F0000003F00u) | (units << 16 & 0x003F0000003F0000u);
-}
-
-// The six bytes of the two lanes of ThreeByteLanes, first byte lowest.
-uint64_t SixBytes(uint64_t lanes) {
-  return (lanes & 0xFFFFFFu) | (lanes >> 32) << 24;
 }
 
 // What encoding a character took: the units read and the bytes written.
@@ -366,7 +361,7 @@ Encoded StoreCharacter(const char16_t* at, int32_t left, uint8_t* out) {
     StoreLe16(out, TwoBytes(unit));
     return {1, 2};
   }
-  if (IsThreeByteUnit(unit)) {
+  if (!IsHighSurrogate(unit)) {  // a lone low surrogate keeps its three-byte form
     uint32_t bytes = ThreeBytes(unit);
     StoreLe16(out, static_cast<uint16_t>(bytes));
     out[2] = static_cast<uint8_t>(bytes >> 16);
@@ -410,55 +405,32 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
       }
       continue;
     }
-    // Runs of one length go four units at a time while they last, then one at a time; the
-    // spaces between their words are taken in.
-    char16_t unit = source[i];
-    if (unit < 0x800) {
-      for (;;) {
-        // Four units below U+0800 at a time through their forms, the spaces between words
-        // among them; a block of mostly ASCII ends it, for the ASCII loop to take. An ASCII
-        // unit's form stores a byte too many, which the next unit or the NUL overwrites: the
-        // block takes at most 8 of the 12 bytes of room its units have, so those come next.
-        while (limit - i >= 4 && AreBelowThreeBytes(FourUnits(source + i))) {
-          int64_t start = position;
-          position += StoreShortForm(source[i], out + position);
-          position += StoreShortForm(source[i + 1], out + position);
-          position += StoreShortForm(source[i + 2], out + position);
-          position += StoreShortForm(source[i + 3], out + position);
-          i += 4;
-          if (position - start <= 5) break;
-        }
-        for (; i < limit && IsTwoByteUnit(source[i]); ++i, position += 2) {
-          StoreLe16(out + position, TwoBytes(source[i]));
-        }
-        if (!IsSpaceInRun(source, i, limit, [](const char16_t* at) { return IsTwoByteUnit(*at); }))
-          break;
-        out[position++] = static_cast<uint8_t>(source[i++]);
+    // Four units at a time while they last, spaces between words among them, through the
+    // table of their forms: that of the units below U+0800 where it serves. A form stores up to
+    // three bytes too many, which the three units after the block overwrite. A block of mostly
+    // ASCII ends the steps, for the ASCII loop to take.
+    while (limit - i >= 7) {
+      uint64_t units = FourUnits(source + i);
+      int64_t start = position;
+      if (AreBelowThreeBytes(units)) {
+        position += StoreShortForm(source[i], out + position);
+        position += StoreShortForm(source[i + 1], out + position);
+        position += StoreShortForm(source[i + 2], out + position);
+        position += StoreShortForm(source[i + 3], out + position);
+      } else if (HaveNoHighSurrogate(units)) {
+        position += StoreForm(source[i], out + position);
+        position += StoreForm(source[i + 1], out + position);
+        position += StoreForm(source[i + 2], out + position);
+        position += StoreForm(source[i + 3], out + position);
+      } else {
+        break;
       }
-    } else if (IsThreeByteUnit(unit) && limit - i >= 2) {
-      for (;;) {
-        for (uint64_t units; limit - i >= 4 && AreThreeByteUnits(units = FourUnits(source + i));
-             i += 4, position += 12) {
-          uint64_t first = SixBytes(ThreeByteLanes(InLanesOf32(units)));
-          uint64_t second = SixBytes(ThreeByteLanes(InLanesOf32(units >> 32)));
-          StoreLe64(out + position, first | second << 48);
-          StoreLe32(out + position + 8, static_cast<uint32_t>(second >> 16));
-        }
-        // Each stores a word, a byte too many, which the next unit (there is one before
-        // `limit`) overwrites.
-        for (; limit - i >= 2 && IsThreeByteUnit(source[i]); ++i, position += 3) {
-          StoreLe32(out + position, ThreeBytes(source[i]));
-        }
-        if (!IsSpaceInRun(source, i, limit,
-                          [](const char16_t* at) { return IsThreeByteUnit(*at); }))
-          break;
-        out[position++] = static_cast<uint8_t>(source[i++]);
-      }
-    } else {
-      Encoded encoded = StoreCharacter(source + i, length - i, out + position);
-      i += encoded.units;
-      position += encoded.bytes;
+      i += 4;
+      if (position - start <= 5) break;
     }
+    Encoded encoded = StoreCharacter(source + i, length - i, out + position);
+    i += encoded.units;
+    position += encoded.bytes;
   }
   state = {i, position};
 }
