@@ -248,9 +248,17 @@ bool ApplyFlag(char c, Conversion& conversion) {
   return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
 }
 
-// A run of decimal digits, saturating at INT32_MAX. Runs of up to nine digits, all there is in
-// practice, are summed without the saturation's test on each digit.
+// A run of decimal digits, saturating at INT32_MAX. A single digit, the commonest width and
+// precision, is read without the loop; runs of up to nine digits, all there is in practice, are
+// summed without the saturation's test on each digit.
 [[gnu::always_inline]] inline int32_t ParseCount(const char*& p) {
+  uint32_t first = static_cast<uint8_t>(p[0]) - uint32_t{'0'};
+  if (first >= 10) return 0;
+  // p[0] is a digit, so p[1] is still within the format.
+  if (static_cast<uint8_t>(p[1]) - uint32_t{'0'} >= 10) {
+    ++p;
+    return static_cast<int32_t>(first);
+  }
   const char* start = p;
   uint32_t value = 0;
   for (uint32_t digit; (digit = static_cast<uint8_t>(*p) - uint32_t{'0'}) < 10; ++p) {
@@ -293,11 +301,8 @@ template <class Arguments>
   }
 }
 
-template <class Arguments>
-[[gnu::always_inline]] inline void ParseSpecification(const char*& p, Arguments& arguments,
-                                                      Conversion& conversion) {
-  // Flags, '*', digits and '.' all sort at or before '9': a letter right after the '%' skips them.
-  if (*p <= '9') ParseFieldSizes(p, arguments, conversion);
+// The length modifier and the letter.
+[[gnu::always_inline]] inline void ParseLetter(const char*& p, Conversion& conversion) {
   if (*p == 'h') {
     conversion.modifier = 'h';
     ++p;
@@ -586,6 +591,17 @@ template <class Arguments>
   }
 }
 
+// Reads the rest of the conversion at `p` and puts it after the literal.
+template <class Arguments>
+[[gnu::always_inline]] inline void PutConversion(const char*& p, Output& output,
+                                                 const Literal& literal, Arguments& arguments,
+                                                 Conversion& conversion) {
+  ParseLetter(p, conversion);
+  char byte = conversion.letter;
+  if (*p != '\0') ++p;
+  Put(output, literal, arguments, conversion, byte);
+}
+
 template <class Arguments>
 [[gnu::always_inline]] inline int32_t FormatWith(DString& target, const char* format,
                                                  Arguments& arguments) {
@@ -603,10 +619,14 @@ template <class Arguments>
     }
     ++p;
     Conversion conversion;
-    ParseSpecification(p, arguments, conversion);
-    char byte = conversion.letter;
-    if (*p != '\0') ++p;
-    Put(output, literal, arguments, conversion, byte);
+    // Flags, '*', digits and '.' all sort at or before '9'. A conversion without them, the
+    // commonest kind, gets its own copy of Put, with the padding known to be none at compile time.
+    if (*p <= '9') {
+      ParseFieldSizes(p, arguments, conversion);
+      PutConversion(p, output, literal, arguments, conversion);
+    } else {
+      PutConversion(p, output, literal, arguments, conversion);
+    }
   }
   return output.MoveInto(target);
 }
