@@ -335,10 +335,18 @@ int32_t BinaryBaseDigitCount(uint64_t value, int shift) {
   return std::max(1, (static_cast<int32_t>(std::bit_width(value)) + shift - 1) / shift);
 }
 
-// Writes the decimal digits of `value` backwards, ending just before `end`.
+// Writes the decimal digits of `value` backwards, ending just before `end`: four at a time (one
+// division by 10000, then two by 100 on a small number), then a pair, then the last one or two.
 void WriteDecimal(uint32_t value, char* end) {
   char* at = end;
-  while (value >= 100) {
+  while (value >= 10000) {
+    uint32_t four = value % 10000;
+    value /= 10000;
+    at -= 4;
+    std::memcpy(at, &kDigitPairs[static_cast<size_t>(four / 100) * 2], 2);
+    std::memcpy(at + 2, &kDigitPairs[static_cast<size_t>(four % 100) * 2], 2);
+  }
+  if (value >= 100) {
     auto pair = static_cast<size_t>(value % 100) * 2;
     value /= 100;
     at -= 2;
@@ -526,19 +534,17 @@ Field OneByte(const char* byte) {
   return field;
 }
 
-// Fetches the argument of a conversion other than a number and lays it out. `byte` holds the
-// conversion's letter and receives the byte of a %c; the field may point to it. (The field is
+// Fetches the argument of a conversion other than a number or a text and lays it out. `byte` holds
+// the conversion's letter and receives the byte of a %c; the field may point to it. (The field is
 // built in place: copying it after its bytes were just stored would stall.)
 template <class Arguments>
 [[gnu::always_inline]] inline Field ConvertOther(Arguments& arguments, Conversion& conversion,
                                                  char& byte) {
   switch (conversion.letter) {
-    case 's':
     case '%':
     case 'c':
       conversion.modifier = '\0';
       conversion.zeroPad = false;
-      if (conversion.letter == 's') return ConvertText(arguments.Text(), conversion);
       if (conversion.letter == 'c') {
         byte = static_cast<char>(arguments.Int());
         Field field = OneByte(&byte);
@@ -586,6 +592,8 @@ template <class Arguments>
       return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'p'));
     case 'a':
       return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'a'));
+    case 's':
+      return Emit(output, literal, conversion, ConvertText(arguments.Text(), conversion));
     default:
       return Emit(output, literal, conversion, ConvertOther(arguments, conversion, byte));
   }
