@@ -212,7 +212,9 @@ struct Field {
   uint64_t magnitude = 0;
 };
 
-bool ApplyFlag(char c, Conversion& conversion) {
+// Inlined whatever the size of its caller: a call would take the conversion's address and keep it
+// in memory rather than in registers.
+[[gnu::always_inline]] inline bool ApplyFlag(char c, Conversion& conversion) {
   if (c > '0') return false;  // every flag sorts at or before '0'; letters and digits after it
   switch (c) {
     case '0':
@@ -337,7 +339,7 @@ int32_t BinaryBaseDigitCount(uint64_t value, int shift) {
 
 // Writes the decimal digits of `value` backwards, ending just before `end`: four at a time (one
 // division by 10000, then two by 100 on a small number), then a pair, then the last one or two.
-void WriteDecimal(uint32_t value, char* end) {
+[[gnu::always_inline]] inline void WriteDecimal(uint32_t value, char* end) {
   char* at = end;
   while (value >= 10000) {
     uint32_t four = value % 10000;
