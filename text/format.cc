@@ -183,18 +183,27 @@ class Output {
   char* end_;
 };
 
+// The flags of a conversion, and whether it has a precision, as bits of one word: separate
+// booleans would take a register each.
+enum ConversionBit : uint32_t {
+  kLeft = 1,
+  kPlus = 2,
+  kSpace = 4,
+  kAlternate = 8,
+  kZeroPad = 16,
+  kIgnoredFlag = 32,  // the apostrophe
+  kPrecisionGiven = 64,
+};
+
 // What one conversion (flags, width, precision, length, letter) asked for; reset at each '%'.
 struct Conversion {
   int32_t width = 0;
   int32_t precision = 0;
-  bool precisionGiven = false;
-  bool left = false;
-  bool forceSign = false;
-  bool spaceForPositive = true;
-  bool alternate = false;
-  bool zeroPad = false;
+  uint32_t bits = 0;
   char modifier = '\0';
   char letter = '\0';
+
+  bool Has(uint32_t bit) const { return (bits & bit) != 0; }
 };
 
 // The converted text of one conversion: the bytes of a text or character, or a number's head (its
@@ -212,32 +221,21 @@ struct Field {
   uint64_t magnitude = 0;
 };
 
-// Inlined whatever the size of its caller: a call would take the conversion's address and keep it
-// in memory rather than in registers.
-[[gnu::always_inline]] inline bool ApplyFlag(char c, Conversion& conversion) {
-  if (c > '0') return false;  // every flag sorts at or before '0'; letters and digits after it
-  switch (c) {
-    case '0':
-      conversion.zeroPad = true;
-      return true;
-    case '-':
-      conversion.left = true;
-      return true;
-    case '+':
-      conversion.forceSign = true;
-      conversion.spaceForPositive = false;
-      return true;
-    case ' ':
-      conversion.forceSign = true;
-      return true;
-    case '#':
-      conversion.alternate = true;
-      return true;
-    case '\'':
-      return true;
-    default:
-      return false;
-  }
+// The bit of each flag, indexed from ' ': every flag sorts from ' ' to '0'. 0 for other bytes.
+constexpr auto kFlagBits = [] {
+  std::array<uint8_t, '0' - ' ' + 1> bits{};
+  bits[' ' - ' '] = kSpace;
+  bits['#' - ' '] = kAlternate;
+  bits['\'' - ' '] = kIgnoredFlag;
+  bits['+' - ' '] = kPlus;
+  bits['-' - ' '] = kLeft;
+  bits['0' - ' '] = kZeroPad;
+  return bits;
+}();
+
+[[gnu::always_inline]] inline uint32_t FlagBit(char c) {
+  uint32_t index = static_cast<uint8_t>(c) - uint32_t{' '};
+  return index < kFlagBits.size() ? kFlagBits[index] : 0;
 }
 
 // A run of more than nine decimal digits at `p`, saturating at INT32_MAX.
@@ -274,12 +272,12 @@ struct Field {
 template <class Arguments>
 [[gnu::always_inline]] inline void ParseFieldSizes(const char*& p, Arguments& arguments,
                                                    Conversion& conversion) {
-  while (ApplyFlag(*p, conversion)) ++p;
+  for (uint32_t bit; (bit = FlagBit(*p)) != 0; ++p) conversion.bits |= bit;
   if (*p == '*') {
     ++p;
     int32_t width = arguments.FieldSize();
     if (width < 0) {
-      conversion.left = true;
+      conversion.bits |= kLeft;
       width = width == INT32_MIN ? INT32_MAX : -width;
     }
     conversion.width = width;
@@ -288,12 +286,12 @@ template <class Arguments>
   }
   if (*p == '.') {
     ++p;
-    conversion.precisionGiven = true;
+    conversion.bits |= kPrecisionGiven;
     if (*p == '*') {
       ++p;
       int32_t precision = arguments.FieldSize();
       if (precision < 0) {
-        conversion.precisionGiven = false;
+        conversion.bits &= ~uint32_t{kPrecisionGiven};
         precision = 0;
       }
       conversion.precision = precision;
@@ -411,15 +409,15 @@ template <class Arguments>
   if (letter == 'd' && sign < 0) {
     field.headFirst = '-';
     field.insertion = 1;
-  } else if (letter == 'd' && conversion.forceSign) {
-    field.headFirst = conversion.spaceForPositive ? ' ' : '+';
+  } else if (letter == 'd' && conversion.Has(kPlus | kSpace)) {
+    field.headFirst = conversion.Has(kPlus) ? '+' : ' ';
     field.insertion = 1;
-  } else if ((letter == 'x' || letter == 'X') && conversion.alternate && sign != 0) {
+  } else if ((letter == 'x' || letter == 'X') && conversion.Has(kAlternate) && sign != 0) {
     field.headFirst = '0';
     field.headSecond = letter;
     field.insertion = 2;
   }
-  if (!conversion.precisionGiven) conversion.precision = 1;
+  if (!conversion.Has(kPrecisionGiven)) conversion.precision = 1;
 
   if (conversion.precision != 0 || sign != 0) {
     switch (letter) {
@@ -444,13 +442,13 @@ template <class Arguments>
   field.length = field.insertion + field.digits;
 
   // The digits of an octal number begin with '0' only when it is 0.
-  if (letter == 'o' && conversion.alternate && (field.digits == 0 || magnitude != 0) &&
-      (!conversion.precisionGiven || conversion.precision <= field.digits)) {
+  if (letter == 'o' && conversion.Has(kAlternate) && (field.digits == 0 || magnitude != 0) &&
+      (!conversion.Has(kPrecisionGiven) || conversion.precision <= field.digits)) {
     conversion.precision = field.digits + 1;
-    conversion.precisionGiven = true;
+    conversion.bits |= kPrecisionGiven;
   }
   if (field.digits < conversion.precision) field.zeros = conversion.precision - field.digits;
-  if (conversion.zeroPad && !conversion.left) {
+  if ((conversion.bits & (kZeroPad | kLeft)) == kZeroPad) {
     int64_t room = conversion.width - (field.length + field.zeros);
     if (room > 0) field.zeros += room;
   }
@@ -486,7 +484,7 @@ template <class Arguments>
 [[gnu::always_inline]] inline Field ConvertText(const char* text, const Conversion& conversion) {
   Field field;
   field.text = text == nullptr ? "" : text;
-  if (!conversion.precisionGiven) {
+  if (!conversion.Has(kPrecisionGiven)) {
     field.length = static_cast<int64_t>(std::strlen(field.text));
   } else {
     field.length =
@@ -511,7 +509,7 @@ struct Literal {
   char* at = output.Extend(literal.length + content + spaces);
   Copy(at, literal.bytes, literal.length);
   at += literal.length;
-  if (!conversion.left) {
+  if (!conversion.Has(kLeft)) {
     Fill(at, ' ', spaces);
     at += spaces;
   }
@@ -526,7 +524,7 @@ struct Literal {
     WriteDigits(field, at);
   }
   at += field.length - field.insertion;
-  if (conversion.left) Fill(at, ' ', spaces);
+  if (conversion.Has(kLeft)) Fill(at, ' ', spaces);
 }
 
 Field OneByte(const char* byte) {
@@ -546,7 +544,7 @@ template <class Arguments>
     case '%':
     case 'c':
       conversion.modifier = '\0';
-      conversion.zeroPad = false;
+      conversion.bits &= ~uint32_t{kZeroPad};
       if (conversion.letter == 'c') {
         byte = static_cast<char>(arguments.Int());
         Field field = OneByte(&byte);
@@ -556,8 +554,7 @@ template <class Arguments>
       return OneByte(&byte);
     default:
       // An unknown conversion is its letter alone; the end of the format is nothing.
-      conversion.zeroPad = false;
-      conversion.left = true;
+      conversion.bits = (conversion.bits & ~uint32_t{kZeroPad}) | kLeft;
       conversion.width = 0;
       return OneByte(&byte);
   }
