@@ -183,18 +183,27 @@ class Output {
   char* end_;
 };
 
+// The flags of a conversion, and whether it has a precision, as bits of one word: separate
+// booleans would take a register each.
+enum ConversionBit : uint32_t {
+  kLeft = 1,
+  kPlus = 2,
+  kSpace = 4,
+  kAlternate = 8,
+  kZeroPad = 16,
+  kIgnoredFlag = 32,  // the apostrophe
+  kPrecisionGiven = 64,
+};
+
 // What one conversion (flags, width, precision, length, letter) asked for; reset at each '%'.
 struct Conversion {
   int32_t width = 0;
   int32_t precision = 0;
-  bool precisionGiven = false;
-  bool left = false;
-  bool forceSign = false;
-  bool spaceForPositive = true;
-  bool alternate = false;
-  bool zeroPad = false;
+  uint32_t bits = 0;
   char modifier = '\0';
   char letter = '\0';
+
+  bool Has(uint32_t bit) const { return (bits & bit) != 0; }
 };
 
 // The converted text of one conversion: the bytes of a text or character, or a number's head (its
@@ -212,30 +221,21 @@ struct Field {
   uint64_t magnitude = 0;
 };
 
-bool ApplyFlag(char c, Conversion& conversion) {
-  if (c > '0') return false;  // every flag sorts at or before '0'; letters and digits after it
-  switch (c) {
-    case '0':
-      conversion.zeroPad = true;
-      return true;
-    case '-':
-      conversion.left = true;
-      return true;
-    case '+':
-      conversion.forceSign = true;
-      conversion.spaceForPositive = false;
-      return true;
-    case ' ':
-      conversion.forceSign = true;
-      return true;
-    case '#':
-      conversion.alternate = true;
-      return true;
-    case '\'':
-      return true;
-    default:
-      return false;
-  }
+// The bit of each flag, indexed from ' ': every flag sorts from ' ' to '0'. 0 for other bytes.
+constexpr auto kFlagBits = [] {
+  std::array<uint8_t, '0' - ' ' + 1> bits{};
+  bits[' ' - ' '] = kSpace;
+  bits['#' - ' '] = kAlternate;
+  bits['\'' - ' '] = kIgnoredFlag;
+  bits['+' - ' '] = kPlus;
+  bits['-' - ' '] = kLeft;
+  bits['0' - ' '] = kZeroPad;
+  return bits;
+}();
+
+[[gnu::always_inline]] inline uint32_t FlagBit(char c) {
+  uint32_t index = static_cast<uint8_t>(c) - uint32_t{' '};
+  return index < kFlagBits.size() ? kFlagBits[index] : 0;
 }
 
 // A run of more than nine decimal digits at `p`, saturating at INT32_MAX.
@@ -248,9 +248,17 @@ bool ApplyFlag(char c, Conversion& conversion) {
   return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
 }
 
-// A run of decimal digits, saturating at INT32_MAX. Runs of up to nine digits, all there is in
-// practice, are summed without the saturation's test on each digit.
+// A run of decimal digits, saturating at INT32_MAX. A single digit, the commonest width and
+// precision, is read without the loop; runs of up to nine digits, all there is in practice, are
+// summed without the saturation's test on each digit.
 [[gnu::always_inline]] inline int32_t ParseCount(const char*& p) {
+  uint32_t first = static_cast<uint8_t>(p[0]) - uint32_t{'0'};
+  if (first >= 10) return 0;
+  // p[0] is a digit, so p[1] is still within the format.
+  if (static_cast<uint8_t>(p[1]) - uint32_t{'0'} >= 10) {
+    ++p;
+    return static_cast<int32_t>(first);
+  }
   const char* start = p;
   uint32_t value = 0;
   for (uint32_t digit; (digit = static_cast<uint8_t>(*p) - uint32_t{'0'}) < 10; ++p) {
@@ -264,12 +272,12 @@ bool ApplyFlag(char c, Conversion& conversion) {
 template <class Arguments>
 [[gnu::always_inline]] inline void ParseFieldSizes(const char*& p, Arguments& arguments,
                                                    Conversion& conversion) {
-  while (ApplyFlag(*p, conversion)) ++p;
+  for (uint32_t bit; (bit = FlagBit(*p)) != 0; ++p) conversion.bits |= bit;
   if (*p == '*') {
     ++p;
     int32_t width = arguments.FieldSize();
     if (width < 0) {
-      conversion.left = true;
+      conversion.bits |= kLeft;
       width = width == INT32_MIN ? INT32_MAX : -width;
     }
     conversion.width = width;
@@ -278,12 +286,12 @@ template <class Arguments>
   }
   if (*p == '.') {
     ++p;
-    conversion.precisionGiven = true;
+    conversion.bits |= kPrecisionGiven;
     if (*p == '*') {
       ++p;
       int32_t precision = arguments.FieldSize();
       if (precision < 0) {
-        conversion.precisionGiven = false;
+        conversion.bits &= ~uint32_t{kPrecisionGiven};
         precision = 0;
       }
       conversion.precision = precision;
@@ -293,11 +301,8 @@ template <class Arguments>
   }
 }
 
-template <class Arguments>
-[[gnu::always_inline]] inline void ParseSpecification(const char*& p, Arguments& arguments,
-                                                      Conversion& conversion) {
-  // Flags, '*', digits and '.' all sort at or before '9': a letter right after the '%' skips them.
-  if (*p <= '9') ParseFieldSizes(p, arguments, conversion);
+// The length modifier and the letter.
+[[gnu::always_inline]] inline void ParseLetter(const char*& p, Conversion& conversion) {
   if (*p == 'h') {
     conversion.modifier = 'h';
     ++p;
@@ -330,10 +335,18 @@ int32_t BinaryBaseDigitCount(uint64_t value, int shift) {
   return std::max(1, (static_cast<int32_t>(std::bit_width(value)) + shift - 1) / shift);
 }
 
-// Writes the decimal digits of `value` backwards, ending just before `end`.
-void WriteDecimal(uint32_t value, char* end) {
+// Writes the decimal digits of `value` backwards, ending just before `end`: four at a time (one
+// division by 10000, then two by 100 on a small number), then a pair, then the last one or two.
+[[gnu::always_inline]] inline void WriteDecimal(uint32_t value, char* end) {
   char* at = end;
-  while (value >= 100) {
+  while (value >= 10000) {
+    uint32_t four = value % 10000;
+    value /= 10000;
+    at -= 4;
+    std::memcpy(at, &kDigitPairs[static_cast<size_t>(four / 100) * 2], 2);
+    std::memcpy(at + 2, &kDigitPairs[static_cast<size_t>(four % 100) * 2], 2);
+  }
+  if (value >= 100) {
     auto pair = static_cast<size_t>(value % 100) * 2;
     value /= 100;
     at -= 2;
@@ -396,15 +409,15 @@ template <class Arguments>
   if (letter == 'd' && sign < 0) {
     field.headFirst = '-';
     field.insertion = 1;
-  } else if (letter == 'd' && conversion.forceSign) {
-    field.headFirst = conversion.spaceForPositive ? ' ' : '+';
+  } else if (letter == 'd' && conversion.Has(kPlus | kSpace)) {
+    field.headFirst = conversion.Has(kPlus) ? '+' : ' ';
     field.insertion = 1;
-  } else if ((letter == 'x' || letter == 'X') && conversion.alternate && sign != 0) {
+  } else if ((letter == 'x' || letter == 'X') && conversion.Has(kAlternate) && sign != 0) {
     field.headFirst = '0';
     field.headSecond = letter;
     field.insertion = 2;
   }
-  if (!conversion.precisionGiven) conversion.precision = 1;
+  if (!conversion.Has(kPrecisionGiven)) conversion.precision = 1;
 
   if (conversion.precision != 0 || sign != 0) {
     switch (letter) {
@@ -429,13 +442,13 @@ template <class Arguments>
   field.length = field.insertion + field.digits;
 
   // The digits of an octal number begin with '0' only when it is 0.
-  if (letter == 'o' && conversion.alternate && (field.digits == 0 || magnitude != 0) &&
-      (!conversion.precisionGiven || conversion.precision <= field.digits)) {
+  if (letter == 'o' && conversion.Has(kAlternate) && (field.digits == 0 || magnitude != 0) &&
+      (!conversion.Has(kPrecisionGiven) || conversion.precision <= field.digits)) {
     conversion.precision = field.digits + 1;
-    conversion.precisionGiven = true;
+    conversion.bits |= kPrecisionGiven;
   }
   if (field.digits < conversion.precision) field.zeros = conversion.precision - field.digits;
-  if (conversion.zeroPad && !conversion.left) {
+  if ((conversion.bits & (kZeroPad | kLeft)) == kZeroPad) {
     int64_t room = conversion.width - (field.length + field.zeros);
     if (room > 0) field.zeros += room;
   }
@@ -471,7 +484,7 @@ template <class Arguments>
 [[gnu::always_inline]] inline Field ConvertText(const char* text, const Conversion& conversion) {
   Field field;
   field.text = text == nullptr ? "" : text;
-  if (!conversion.precisionGiven) {
+  if (!conversion.Has(kPrecisionGiven)) {
     field.length = static_cast<int64_t>(std::strlen(field.text));
   } else {
     field.length =
@@ -496,7 +509,7 @@ struct Literal {
   char* at = output.Extend(literal.length + content + spaces);
   Copy(at, literal.bytes, literal.length);
   at += literal.length;
-  if (!conversion.left) {
+  if (!conversion.Has(kLeft)) {
     Fill(at, ' ', spaces);
     at += spaces;
   }
@@ -511,7 +524,7 @@ struct Literal {
     WriteDigits(field, at);
   }
   at += field.length - field.insertion;
-  if (conversion.left) Fill(at, ' ', spaces);
+  if (conversion.Has(kLeft)) Fill(at, ' ', spaces);
 }
 
 Field OneByte(const char* byte) {
@@ -521,19 +534,17 @@ Field OneByte(const char* byte) {
   return field;
 }
 
-// Fetches the argument of a conversion other than a number and lays it out. `byte` holds the
-// conversion's letter and receives the byte of a %c; the field may point to it. (The field is
+// Fetches the argument of a conversion other than a number or a text and lays it out. `byte` holds
+// the conversion's letter and receives the byte of a %c; the field may point to it. (The field is
 // built in place: copying it after its bytes were just stored would stall.)
 template <class Arguments>
 [[gnu::always_inline]] inline Field ConvertOther(Arguments& arguments, Conversion& conversion,
                                                  char& byte) {
   switch (conversion.letter) {
-    case 's':
     case '%':
     case 'c':
       conversion.modifier = '\0';
-      conversion.zeroPad = false;
-      if (conversion.letter == 's') return ConvertText(arguments.Text(), conversion);
+      conversion.bits &= ~uint32_t{kZeroPad};
       if (conversion.letter == 'c') {
         byte = static_cast<char>(arguments.Int());
         Field field = OneByte(&byte);
@@ -543,8 +554,7 @@ template <class Arguments>
       return OneByte(&byte);
     default:
       // An unknown conversion is its letter alone; the end of the format is nothing.
-      conversion.zeroPad = false;
-      conversion.left = true;
+      conversion.bits = (conversion.bits & ~uint32_t{kZeroPad}) | kLeft;
       conversion.width = 0;
       return OneByte(&byte);
   }
@@ -581,9 +591,22 @@ template <class Arguments>
       return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'p'));
     case 'a':
       return Emit(output, literal, conversion, ConvertNumber(arguments, conversion, 'a'));
+    case 's':
+      return Emit(output, literal, conversion, ConvertText(arguments.Text(), conversion));
     default:
       return Emit(output, literal, conversion, ConvertOther(arguments, conversion, byte));
   }
+}
+
+// Reads the rest of the conversion at `p` and puts it after the literal.
+template <class Arguments>
+[[gnu::always_inline]] inline void PutConversion(const char*& p, Output& output,
+                                                 const Literal& literal, Arguments& arguments,
+                                                 Conversion& conversion) {
+  ParseLetter(p, conversion);
+  char byte = conversion.letter;
+  if (*p != '\0') ++p;
+  Put(output, literal, arguments, conversion, byte);
 }
 
 template <class Arguments>
@@ -603,10 +626,14 @@ template <class Arguments>
     }
     ++p;
     Conversion conversion;
-    ParseSpecification(p, arguments, conversion);
-    char byte = conversion.letter;
-    if (*p != '\0') ++p;
-    Put(output, literal, arguments, conversion, byte);
+    // Flags, '*', digits and '.' all sort at or before '9'. A conversion without them, the
+    // commonest kind, gets its own copy of Put, with the padding known to be none at compile time.
+    if (*p <= '9') {
+      ParseFieldSizes(p, arguments, conversion);
+      PutConversion(p, output, literal, arguments, conversion);
+    } else {
+      PutConversion(p, output, literal, arguments, conversion);
+    }
   }
   return output.MoveInto(target);
 }

@@ -421,6 +421,48 @@ TEST(FormatReference, EveryDirectiveMatchesTheReference) {
   }
 }
 
+// The arguments of a Format call that takes an int, a text and two ints, in that order, for the
+// reference, which has no variable argument list.
+class ListArguments final : public FormatArguments {
+ public:
+  ListArguments(int32_t first, const char* text, int32_t second, int32_t third)
+      : ints_{first, second, third}, text_(text) {}
+  int32_t Int() override { return ints_[used_++ % 3]; }
+  int32_t FieldSize() override { return Int(); }
+  const char* Text() override { return text_; }
+  const void* Pointer() override { return text_; }
+
+ private:
+  int32_t ints_[3];
+  const char* text_;
+  size_t used_ = 0;
+};
+
+TEST(FormatReference, MixedConversionsFromAVariableArgumentListMatchTheReference) {
+  // Conversions with and without flags and sizes side by side, as callers write them.
+  const char* const formats[] = {
+      "%d %s %08x %5.2a",   "%-6i|%.3s|%#x|%a", "%+d%s%X%u",       "[%5d] %-8s %o %c",
+      "%ld %10.4s %hx %lu", "% d:%s:%#o:%-4a.", "%05d%%%s%.0u%7X", "%d%s%d%d tail text",
+  };
+  const int32_t numbers[] = {0, 7, -1, 28, 675, -1234567, INT32_MIN, INT32_MAX, 0xBEEF, 99999};
+  const char* const texts[] = {"route", "", nullptr, "a longer text of many words"};
+  for (const char* format : formats) {
+    for (int32_t number : numbers) {
+      for (const char* text : texts) {
+        DString ours("previous text");
+        int32_t length = Format(ours, format, number, text, number / 3, 28 + number % 7);
+        DString reference("previous text");
+        ListArguments arguments(number, text, number / 3, 28 + number % 7);
+        ASSERT_EQ(length, ReferenceFormatFrom(reference, format, arguments)) << format;
+        ASSERT_EQ(std::string(ours.Text(), static_cast<size_t>(length)),
+                  std::string(reference.Text(), static_cast<size_t>(length)))
+            << format << " " << number;
+        ASSERT_EQ(ours.Capacity(), reference.Capacity()) << format;
+      }
+    }
+  }
+}
+
 TEST(FormatReference, RandomFormatsAndArgumentsMatchTheReference) {
   std::mt19937 random(15);
   const std::string common = "%%%%%-+ #0'*.123456789hlldiuoxXcsapDUOy";
