@@ -47,7 +47,7 @@ class TBoyerMoore {
   int32_t length_ = 0;
   const char* pattern_ = nullptr;
   std::array<int32_t, kInlinePattern> inlineGoodSuffix_;  // filled up to the pattern's length
-  std::vector<int32_t> heapGoodSuffix_;  // used only by longer patterns
+  std::vector<int32_t> heapGoodSuffix_;                   // used only by longer patterns
   // For each byte value, its last position in the pattern without its last byte, or -1.
   std::array<int32_t, kByteValues> badCharacter_;
   // The shift for a mismatch at the last position, for each byte value: the larger of the two
