@@ -46,8 +46,10 @@ class TBoyerMoore {
 
   int32_t length_ = 0;
   const char* pattern_ = nullptr;
-  std::array<int32_t, kInlinePattern> inlineGoodSuffix_;  // filled up to the pattern's length
-  std::vector<int32_t> heapGoodSuffix_;                   // used only by longer patterns
+  // Filled by the constructor up to the pattern's length, and not before: zeroing it first took
+  // a sixth of a short search.
+  std::array<int32_t, kInlinePattern> inlineGoodSuffix_;
+  std::vector<int32_t> heapGoodSuffix_;  // used only by longer patterns
   // For each byte value, its last position in the pattern without its last byte, or -1.
   std::array<int32_t, kByteValues> badCharacter_;
   // The shift for a mismatch at the last position, for each byte value: the larger of the two
