@@ -56,13 +56,6 @@ void CopyBlock(const From* from, To* to) {
   for (int32_t k = 0; k < kBlock; ++k) to[k] = static_cast<To>(block[k]);
 }
 
-// True when source[i] is a lone ASCII unit (or byte), a space between words, that the run
-// of characters of `isOfRun` goes on after.
-template <class Unit, class IsOfRun>
-bool IsSpaceInRun(const Unit* source, int32_t i, int32_t limit, IsOfRun isOfRun) {
-  return limit - i >= 2 && source[i] < 0x80 && isOfRun(source + i + 1);
-}
-
 // ---- Decoding ----
 
 // How the bytes at a lead decode: the number consumed and the code point (U+FFFD for a
@@ -169,6 +162,18 @@ struct DecodeState {
 // Whether a pass stores what it decodes or only counts it.
 enum class Pass { kCount, kStore };
 
+// Takes in in[i] when it is a lone ASCII byte, a space between words, that the run of characters
+// of `isOfRun` goes on after; false when it is not.
+template <Pass kPass, class IsOfRun>
+bool TakeSpaceInRun(const uint8_t* in, int32_t& i, int32_t limit, IsOfRun isOfRun,
+                    char16_t* destination, int64_t& out) {
+  if (limit - i < 2 || in[i] >= 0x80 || !isOfRun(in + i + 1)) return false;
+  if constexpr (kPass == Pass::kStore) destination[out] = in[i];
+  ++out;
+  ++i;
+  return true;
+}
+
 // Decodes the leads from state.i up to `limit`; a storing pass has room for a unit a byte
 // (and three more), so it goes without checks.
 template <Pass kPass>
@@ -205,10 +210,7 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
         for (; i < interior && IsTwoByteCharacter(in + i); i += 2, ++out) {
           if constexpr (kStore) destination[out] = TwoByteUnit(in + i);
         }
-        if (!IsSpaceInRun(in, i, interior, IsTwoByteCharacter)) break;
-        if constexpr (kStore) destination[out] = in[i];
-        ++out;
-        ++i;
+        if (!TakeSpaceInRun<kPass>(in, i, interior, IsTwoByteCharacter, destination, out)) break;
       }
       continue;
     }
@@ -217,10 +219,7 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
         for (; i < interior && IsThreeByteCharacter(in + i); i += 3, ++out) {
           if constexpr (kStore) destination[out] = ThreeByteUnit(in + i);
         }
-        if (!IsSpaceInRun(in, i, interior, IsThreeByteCharacter)) break;
-        if constexpr (kStore) destination[out] = in[i];
-        ++out;
-        ++i;
+        if (!TakeSpaceInRun<kPass>(in, i, interior, IsThreeByteCharacter, destination, out)) break;
       }
       continue;
     }
@@ -289,12 +288,23 @@ bool HaveNoHighSurrogate(uint64_t units) {
   return ((lanes + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;  // no lane is 0
 }
 
+// The two bytes of a unit from U+0080 to U+07FF, first byte lowest.
+constexpr uint16_t TwoBytes(char16_t unit) {
+  return static_cast<uint16_t>((0xC0 | unit >> 6) | (0x80 | (unit & 0x3F)) << 8);
+}
+
+// The three bytes of a unit from U+0800, first byte lowest.
+constexpr uint32_t ThreeBytes(char16_t unit) {
+  return static_cast<uint32_t>((0xE0 | unit >> 12) | (0x80 | ((unit >> 6) & 0x3F)) << 8 |
+                               (0x80 | (unit & 0x3F)) << 16);
+}
+
 // The UTF-8 form of every unit below U+0800: its bytes, first lowest, and their count above them.
 constexpr auto kShortForms = [] {
   std::array<uint32_t, 0x800> forms{};
   for (uint32_t unit = 0; unit < 0x800; ++unit) {
-    forms[unit] = unit < 0x80 ? (unit | 1u << 16)
-                              : ((0xC0 | unit >> 6) | (0x80 | (unit & 0x3F)) << 8 | 2u << 16);
+    forms[unit] =
+        unit < 0x80 ? (unit | 1u << 16) : (TwoBytes(static_cast<char16_t>(unit)) | 2u << 16);
   }
   return forms;
 }();
@@ -304,13 +314,13 @@ constexpr auto kShortForms = [] {
 constexpr auto kForms = [] {
   std::array<uint32_t, 0x400> forms{};
   for (uint32_t n = 0; n < 0x400; ++n) {
-    uint32_t unit = n << 6;
+    auto unit = static_cast<char16_t>(n << 6);
     if (unit < 0x80) {
       forms[n] = unit | 1u << 24;
     } else if (unit < 0x800) {
-      forms[n] = (0xC0 | n) | 0x80u << 8 | 2u << 24;
+      forms[n] = TwoBytes(unit) | 2u << 24;
     } else {
-      forms[n] = (0xE0 | n >> 6) | (0x80 | (n & 0x3F)) << 8 | 0x80u << 16 | 3u << 24;
+      forms[n] = ThreeBytes(unit) | 3u << 24;
     }
   }
   return forms;
@@ -330,17 +340,6 @@ int32_t StoreForm(char16_t unit, uint8_t* at) {
   uint32_t length = form >> 24;
   StoreLe32(at, form | (unit & 0x3Fu) << (8 * length - 8));
   return static_cast<int32_t>(length);
-}
-
-// The two bytes of a unit from U+0080 to U+07FF, first byte lowest.
-uint16_t TwoBytes(char16_t unit) {
-  return static_cast<uint16_t>((0xC0 | unit >> 6) | (0x80 | (unit & 0x3F)) << 8);
-}
-
-// The three bytes of a unit from U+0800, first byte lowest.
-uint32_t ThreeBytes(char16_t unit) {
-  return static_cast<uint32_t>((0xE0 | unit >> 12) | (0x80 | ((unit >> 6) & 0x3F)) << 8 |
-                               (0x80 | (unit & 0x3F)) << 16);
 }
 
 // What encoding a character took: the units read and the bytes written.
