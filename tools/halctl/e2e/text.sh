@@ -19,10 +19,11 @@ row 0 "" "" "halctl convert --from 1251 --to 65001 cyrillic | cmp - cyrillic.utf
 exact 0 $'??? \x80' "halctl convert --from UTF-8 --to 1252 cyrillic.utf8"
 # A line of 40 MiB of letters without a space streams in bounded memory (peak RSS in KiB). A
 # sanitizer build shadows the memory it watches and keeps freed blocks back, so it is held to the
-# bound only loosely.
+# bound only loosely. (ldd's output is read whole: piped into grep -q under pipefail, ldd could
+# be cut off by the early exit and the sanitizer build taken for a plain one.)
 yes $'\xd0\x96\xd1\x91' | tr -d '\n' | head -c $((40 * 1024 * 1024)) > long-line.utf8
 rss_bound=$((64 * 1024))
-ldd "$(command -v halctl)" | grep -q 'libasan\|libtsan' && rss_bound=$((256 * 1024))
+grep -q 'libasan\|libtsan' <<< "$(ldd "$(command -v halctl)")" && rss_bound=$((256 * 1024))
 row 0 "" "" "/usr/bin/time -o rss -f %M halctl convert --from UTF-8 --to 1251 long-line.utf8 |
   cmp - <(iconv -f UTF-8 -t CP1251 long-line.utf8) && (( \$(cat rss) < $rss_bound ))"
 # A NUL byte passes through.
