@@ -59,7 +59,7 @@ Result<SdBusCalls> LoadSdBus() {
              Resolve(library, "sd_bus_process", calls.process) &&
              Resolve(library, "sd_bus_wait", calls.wait) &&
              Resolve(library, "sd_bus_message_get_error", calls.messageError) &&
-             Resolve(library, "sd_bus_flush_close_unref", calls.closeBus);
+             Resolve(library, "sd_bus_close_unref", calls.closeBus);
   if (!all) return Failure{"login manager: libsystemd.so.0 lacks the sd-bus calls"};
   return calls;
 }
@@ -120,6 +120,8 @@ Result<bool> AskLoginManager(const char* path, const char* interface, const char
                                     TakeAnswer, &answer, types, arguments...);
   std::string problem =
       sent < 0 ? std::strerror(-sent) : AwaitAnswer(*sdBus, bus, answer, deadline);
+  // Closed without a flush: flushing a bus that has not finished connecting would wait for it
+  // past the deadline, and once the answer has come there is nothing left to send.
   sdBus->closeBus(bus);
   if (problem.empty()) problem = answer.refusal;
   if (!problem.empty()) return Failure{std::string("login manager ") + member + ": " + problem};

@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -172,6 +174,20 @@ class LoginManager : public ::testing::Test {
 
   std::string CallLog() const { return dir_.File("calls"); }
 
+  // Each call fails on its time-out, within 6 s.
+  static void ExpectEachCallToTimeOut() {
+    for (const LoginManagerCall& call : kCalls) {
+      SCOPED_TRACE(call.member);
+      auto start = steady_clock::now();
+      Result<bool> result = call.call();
+      auto took = steady_clock::now() - start;
+      EXPECT_FALSE(result.ok());
+      EXPECT_EQ(result.error(),
+                std::string("login manager ") + call.member + ": no answer within 5 s");
+      EXPECT_LT(took, std::chrono::seconds(6));
+    }
+  }
+
   TempDir dir_;
   std::string address_;
   std::optional<Child> bus_;
@@ -208,18 +224,25 @@ TEST_F(LoginManager, ARefusalFailsTheCallWithTheErrorsMessageAndName) {
 
 TEST_F(LoginManager, ALoginManagerThatNeverAnswersFailsTheCallWithinSixSeconds) {
   ASSERT_NO_FATAL_FAILURE(StartLoginManager("--never-answer"));
-  for (const LoginManagerCall& call : kCalls) {
-    SCOPED_TRACE(call.member);
-    auto start = steady_clock::now();
-    Result<bool> result = call.call();
-    auto took = steady_clock::now() - start;
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.error(),
-              std::string("login manager ") + call.member + ": no answer within 5 s");
-    EXPECT_LT(took, std::chrono::seconds(6));
-  }
+  ExpectEachCallToTimeOut();
   // Both calls reached it: the time-out, not the way there, failed them.
   EXPECT_EQ(ReadFileOrFail(CallLog()), std::string(kCalls[0].logged) + kCalls[1].logged);
+}
+
+TEST_F(LoginManager, ABusThatNeverAnswersFailsTheCallWithinSixSeconds) {
+  // A socket that takes connections and never speaks: the bus itself is stuck.
+  int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = dir_.File("silent-bus");
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listening, 8), 0);
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
+  ExpectEachCallToTimeOut();
+  close(listening);
 }
 
 TEST_F(LoginManager, WithoutALoginManagerOnTheBusTheCallFailsAndSaysSo) {
