@@ -59,7 +59,9 @@ VORELHAL_API HAL_BOOL HAL_GetUSBMode(void);
 /* Sets the function mode and enables it; the result of enabling. */
 VORELHAL_API int32_t HAL_SetUSBMode(uint8_t mode);
 VORELHAL_API void HAL_DisableUSBFunction(void);
-/* Suspends the device; returns on resume, true when the suspend was granted. */
+/* Asks the device to suspend; true when the suspend was granted. It returns before the sleep, not
+   on resume: the simulated device only counts the request, and on Linux the login manager answers
+   once it has queued the sleep (false when it refuses or has not answered within 5 s). */
 VORELHAL_API HAL_BOOL HAL_PowerShutdown(void);
 /* Free virtual memory of the process in KiB. */
 VORELHAL_API uint32_t HAL_FreeMemory(void);
