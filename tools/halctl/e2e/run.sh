@@ -10,7 +10,7 @@ captures=$(realpath "$here/../../../testdata/gps")
 work=$(mktemp -d)
 holder=
 trap '[[ -n $holder ]] && kill "$holder"; rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 export PATH="$(dirname "$halctl"):$PATH"
 # shellcheck source=helper.sh
 source "$here/helper.sh"
