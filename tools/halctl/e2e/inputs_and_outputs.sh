@@ -96,6 +96,8 @@ row 2 "halctl: --baud: not an integer: '${long:0:40}...'" "" "halctl gps --baud 
 if [[ $(id -u) -eq 0 ]] && mknod chardev c 1 3 2> /dev/null; then
   row 0 "" "d41d8cd98f00b204e9800998ecf8427e  chardev" "halctl md5 chardev"
   row 1 "halctl: key file chardev: not a regular file" "" "$keyed chardev"
+else
+  skip "a character device as md5's input and as a key file: making a device node needs root"
 fi
 
 # Standard output that cannot be written fails every command, with the reason.

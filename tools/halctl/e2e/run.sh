@@ -16,5 +16,6 @@ export PATH="$(dirname "$halctl"):$PATH"
 source "$here/helper.sh"
 # shellcheck disable=SC1090
 source "$table"
+for reason in "${skipped[@]}"; do echo "$1: skipped: $reason"; done
 echo "$1: $rows_run cases, $failed failed"
 [[ $failed -eq 0 ]]
