@@ -47,7 +47,7 @@ CLI::Validator IntegerIn(long long lowest, long long highest) {
     value = std::to_string(*number);
     return {};
   };
-  return CLI::Validator(check, "INT in " + range, kInteger);
+  return CLI::Validator(check, range, kInteger);
 }
 
 bool ExplainsItself(CLI::Option& option) {

@@ -89,7 +89,7 @@ std::pair<int32_t, std::string> OpenedPort(const std::string& name) {
   if (name.empty()) return {0, "COM1"};
   if (IsDevicePath(name)) {
     sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = name; });
-    return {static_cast<int32_t>(kToolComNumber) - 1, name};
+    return {static_cast<int32_t>(kToolComNumber) - 1, Quoted(name)};
   }
   long long number = *ComNumber(name);
   return {static_cast<int32_t>(number - 1), "COM" + std::to_string(number)};
