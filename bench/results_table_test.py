@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Runs results_table.py on the fixed results in testdata/ and checks the table it writes: medians
 picked or computed, ratios and met/missed marks, and that only the text between the markers
-changes. Nothing here is timed."""
+changes. Nothing here is timed. matplotlib keeps its settings and font cache in a temporary
+folder of the test's own, removed at the end, so a run writes nothing in the user's home."""
 
+import os
 import shutil
 import subprocess
 import sys
@@ -18,6 +20,16 @@ END = "<!-- results table: end -->"
 
 
 class ResultsTableTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # One folder for every run, so that the font cache is built once.
+        cls.matplotlib_folder = tempfile.mkdtemp()
+        cls.environment = dict(os.environ, MPLCONFIGDIR=cls.matplotlib_folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.matplotlib_folder)
+
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp())
         self.addCleanup(shutil.rmtree, self.folder)
@@ -29,7 +41,7 @@ class ResultsTableTest(unittest.TestCase):
             [sys.executable, str(SCRIPT), str(results), str(self.readme), "--targets",
              str(targets), "--machine", "4 CPUs (Test CPU)"] +
             (["--chart", str(chart)] if chart else []),
-            capture_output=True, text=True, check=False)
+            capture_output=True, text=True, check=False, env=self.environment)
 
     def table_rows(self):
         return {line.split(" | ")[0].lstrip("| "): line

@@ -166,7 +166,8 @@ TEST_F(Line, ARawModeTheLineRefusesFailsTheOpenAndLeavesThePortFree) {
 TEST_F(Line, ASettingTheLineKeepsOnlyInPartFailsAndChangesNothing) {
   termios lock{};
   lock.c_lflag = ICANON;
-  if (ioctl(master_, TIOCSLCKTRMIOS, &lock) != 0) GTEST_SKIP() << "cannot lock line settings";
+  if (ioctl(master_, TIOCSLCKTRMIOS, &lock) != 0)
+    GTEST_SKIP() << "locking line settings needs CAP_SYS_ADMIN (root)";
   EXPECT_EQ(OpenCom1(), ce::InvalidHandleValue());
   EXPECT_EQ(ce::GetLastError(), ce::kErrorInvalidParameter);
   EXPECT_NE(Settings().c_lflag & ICANON, 0u);

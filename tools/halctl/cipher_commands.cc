@@ -30,24 +30,18 @@ struct CipherOptions {
   std::optional<std::string> keyFile;
 };
 
-// Drops one LF from the end; the result is printed with one, so any text, a final CR included,
-// goes through a pipe of halctl commands unchanged.
-void DropLineFeed(std::string& text) {
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-}
-
 // The key file's first line without its line ending; why not, when the file is not a regular file
 // that can be read, or the line holds a NUL byte, which a key text cannot carry.
 Result<std::string> ReadKeyText(const std::string& path) {
   Result<std::string> content = ReadWholeFile(path, kKeyFileLimit, FileKind::kRegular);
-  if (!content) return Failure{"key file " + content.error()};
+  if (!content) return Failure{"key file " + QuotingIn(content.error(), path)};
   std::string key(*content, 0, std::min(content->find('\n'), content->size()));
   SecureWipe(content->data(), content->size());
   // A key file written on Windows ends its line with CR LF.
   if (!key.empty() && key.back() == '\r') key.pop_back();
   if (key.find('\0') != std::string::npos) {
     SecureWipe(key.data(), key.size());
-    return Failure{"key file " + path + ": the first line holds a NUL byte"};
+    return Failure{"key file " + Quoted(path) + ": the first line holds a NUL byte"};
   }
   return key;
 }
@@ -58,7 +52,8 @@ bool ShiftsBytes(std::string_view name) {
   return name == "crypt23" || name == "NSM";
 }
 
-// The text is standard input without its final LF.
+// The text is standard input without its final LF; the result is printed with one, so any text,
+// a final CR included, goes through a pipe of halctl commands unchanged.
 int RunCipher(const CipherOptions& options, const Output& out) {
   const char* name = options.name.c_str();
   std::string_view operation = options.operation;
@@ -74,10 +69,9 @@ int RunCipher(const CipherOptions& options, const Output& out) {
   }
 
   Result<CommandInput> standardInput = CommandInput::Open(std::nullopt);
-  Result<std::string> text = standardInput ? standardInput->ReadAll(kTextLimit)
+  Result<std::string> text = standardInput ? standardInput->ReadText(kTextLimit)
                                            : Result<std::string>(Failure{standardInput.error()});
   if (!text) return Failed(text.error());
-  DropLineFeed(*text);
   if (text->find('\0') != std::string::npos) {
     SecureWipe(text->data(), text->size());
     return Failed("standard input holds a NUL byte; the ciphers take texts");
@@ -122,7 +116,7 @@ std::string CipherList() {
 
 std::string UnknownCipher(std::string& name) {
   if (std::find(kCipherNames.begin(), kCipherNames.end(), name) != kCipherNames.end()) return {};
-  return "unknown cipher " + Abbreviated(name) + " (" + CipherList() + ")";
+  return "unknown cipher " + Quoted(name) + " (" + CipherList() + ")";
 }
 
 CommandRun Cipher(CommandLine& line) {

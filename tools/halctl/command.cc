@@ -1,25 +1,87 @@
-// What every command shares: quoting an input in a message, the usage and failure messages, and
-// running a device command on the library once it is loaded.
+// What every command shares: the integer grammar, quoting an input in a message, the usage and
+// failure messages, and running a device command once its profile is read and the library loaded.
 #include "tools/halctl/command.h"
 
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
+
+#include "platform/device/control.h"
+#include "platform/device/profile.h"
 
 std::optional<long long> ParseInt(std::string_view text) {
+  using Limits = std::numeric_limits<long long>;
+  bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  // Accumulated as a negative number, whose range is the larger one.
   long long value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
+  bool beyond = false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    int digit = c - '0';
+    beyond = beyond || value < (Limits::min() + digit) / 10;
+    if (!beyond) value = value * 10 - digit;
+  }
+  if (beyond) return negative ? Limits::min() : Limits::max();
+  if (negative) return value;
+  return value == Limits::min() ? Limits::max() : -value;
 }
 
-std::string Abbreviated(std::string_view text, size_t limit) {
-  if (text.size() <= limit) return std::string(text);
-  return std::string(text.substr(0, limit)) + "...";
+namespace {
+
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-int Usage(std::string_view synopsis) {
-  std::cerr << "usage: halctl " << synopsis << '\n';
+// The length of the longest start of `text` of at most `limit` bytes that does not end inside a
+// UTF-8 character (one of at most four bytes).
+size_t WholeCharacters(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t end = limit;
+  while (end > 0 && limit - end < 3 && IsContinuation(text[end])) --end;
+  bool splitsCharacter = end < limit && static_cast<unsigned char>(text[end]) >= 0xC0;
+  return splitsCharacter ? end : limit;
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text, size_t limit) {
+  size_t kept = WholeCharacters(text, limit);
+  std::string quoted;
+  for (char c : text.substr(0, kept)) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      quoted += c;
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      quoted += escape;
+    }
+  }
+  if (kept < text.size()) quoted += "...";
+  return quoted;
+}
+
+std::string QuotingIn(std::string message, std::string_view argument) {
+  std::string quoted = Quoted(argument);
+  if (argument.empty() || quoted == argument) return message;
+  for (size_t at = message.find(argument); at != std::string::npos;
+       at = message.find(argument, at + quoted.size())) {
+    message.replace(at, argument.size(), quoted);
+  }
+  return message;
+}
+
+int Usage(std::string_view problem, std::string_view synopsis) {
+  std::cerr << "halctl: " << problem << "\nusage: halctl " << synopsis << '\n';
   return kExitUsage;
 }
 
@@ -28,7 +90,27 @@ int Failed(std::string_view message, int code) {
   return code;
 }
 
+namespace {
+
+// The simulated device starts from the profile only once a command drives it, so that the
+// offline commands neither read nor need one. The library alone falls back to the defaults when it
+// cannot read its profile; halctl was told which device to drive, so it stops instead.
+bool StartDevice() {
+  if (const char* profile = std::getenv("VORELHAL_DEVICE"); profile != nullptr && *profile != 0) {
+    Result<sim::ProfileResult> read = sim::ReadProfileFile(profile);
+    if (!read) {
+      Failed(QuotingIn("cannot read the device profile " + read.error(), profile));
+      return false;
+    }
+  }
+  sim::Reset();
+  return true;
+}
+
+}  // namespace
+
 int RunOnDevice(HalAccess& hal, const Output& out, const DeviceRun& run) {
+  if (!StartDevice()) return kExitDeviceFailure;
   Result<const HalLibrary*> library = hal.Open();
   if (!library) return Failed(library.error(), kExitNoLibrary);
   return run(**library, out);

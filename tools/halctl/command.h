@@ -58,16 +58,21 @@ std::optional<std::string> OsVersion(const HalLibrary& hal);
 // run: its state could not be loaded, or a change could not be stored (and was undone).
 bool DeviceStateShared();
 
-// A whole decimal integer; nothing for anything else.
+// The one grammar of every integer halctl reads: an optional sign and decimal digits, leading
+// zeros included ("050" is 50); nothing for anything else (hexadecimal, spaces, exponents). A
+// number beyond 64 bits gives the nearest of them, which any range check then refuses.
 std::optional<long long> ParseInt(std::string_view text);
 
-// At most `limit` bytes of `text`, "..." marking the cut: how a message quotes an input, so that
-// it never repeats a long one whole.
+// How a diagnostic quotes an argument or input: at most its first kQuoteLimit bytes (never
+// splitting a UTF-8 character), "..." marking the cut, and control characters escaped (\n, \t,
+// \xHH), so that a message stays one short line whatever it was handed.
 inline constexpr size_t kQuoteLimit = 40;
-std::string Abbreviated(std::string_view text, size_t limit = kQuoteLimit);
+std::string Quoted(std::string_view text, size_t limit = kQuoteLimit);
+// `message`, from a layer that names `argument` whole, with each mention of it quoted.
+std::string QuotingIn(std::string message, std::string_view argument);
 
-// "usage: halctl SYNOPSIS" on standard error; the usage exit code.
-int Usage(std::string_view synopsis);
+// "halctl: PROBLEM" and "usage: halctl SYNOPSIS" on standard error; the usage exit code.
+int Usage(std::string_view problem, std::string_view synopsis);
 
 // "halctl: MESSAGE" on standard error; the exit code `code` (an input or the device failed
 // unless told otherwise).

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "tools/halctl/command.h"
+
 namespace {
 
 constexpr size_t kPieceSize = 64 * 1024;
@@ -20,9 +22,9 @@ Result<CommandInput> CommandInput::Open(const std::optional<std::string>& path) 
     return CommandInput(FileDescriptor(), STDIN_FILENO, kStandardInput);
   }
   Result<FileDescriptor> file = OpenForReading(*path, FileKind::kInput);
-  if (!file) return Failure{file.error()};
+  if (!file) return Failure{QuotingIn(file.error(), *path)};
   int fd = file->get();
-  return CommandInput(std::move(*file), fd, *path);
+  return CommandInput(std::move(*file), fd, Quoted(*path));
 }
 
 Result<bool> CommandInput::ForEachPiece(
@@ -35,6 +37,17 @@ Result<bool> CommandInput::ForEachPiece(
   }
 }
 
-Result<std::string> CommandInput::ReadAll(size_t limit) const {
-  return ReadWholeDescriptor(fd_, name_, limit);
+Result<std::string> CommandInput::ReadText(size_t limit) const {
+  // Reading stops two bytes past the bound: one more may be the final LF.
+  std::string text;
+  Result<bool> read = ForEachPiece([&](std::string_view piece) {
+    text.append(piece.substr(0, limit + 2 - text.size()));
+    return text.size() <= limit + 1;
+  });
+  if (!read) return Failure{read.error()};
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.size() > limit) {
+    return Failure{name_ + ": too large (over " + std::to_string(limit) + " bytes)"};
+  }
+  return text;
 }

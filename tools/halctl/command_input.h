@@ -1,7 +1,8 @@
 // What a command reads: a file named on its command line, or standard input. Either may be a pipe,
 // a FIFO or a terminal, as for any Unix tool, and is read as it arrives; a directory is refused at
-// once rather than read as an empty input. Messages name the input ("standard input" for that)
-// and the reason, in the words of runtime/file_read.h.
+// once rather than read as an empty input. Messages name the input ("standard input" for that,
+// a path quoted as diagnostics quote arguments) and the reason, in the words of
+// runtime/file_read.h.
 #pragma once
 
 #include <cstddef>
@@ -20,13 +21,15 @@ class CommandInput {
   static Result<CommandInput> Open(const std::optional<std::string>& path);
 
   int fd() const { return fd_; }
+  // How messages name the input.
   const std::string& name() const { return name_; }
 
   // Reads to the end, handing each piece that arrives to `piece`, and stops early when it
   // answers false. The failure of a read, if one fails.
   Result<bool> ForEachPiece(const std::function<bool(std::string_view piece)>& piece) const;
-  // Everything to the end, at most `limit` bytes.
-  Result<std::string> ReadAll(size_t limit) const;
+  // Everything to the end without one final LF, a text of at most `limit` bytes (its LF may come
+  // on top): "NAME: too large (over LIMIT bytes)" for a longer one.
+  Result<std::string> ReadText(size_t limit) const;
 
  private:
   CommandInput(FileDescriptor file, int fd, std::string name)

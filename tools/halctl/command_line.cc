@@ -1,9 +1,21 @@
 // The words of each argument beside its CLI11 option; see command_line.h.
 #include "tools/halctl/command_line.h"
 
+#include "tools/halctl/command.h"
+
 namespace {
 
 constexpr const char* kSelfExplained = "self-explained";
+constexpr const char* kInteger = "integer";
+
+bool HasCheck(CLI::Option& option, const char* name) {
+  try {
+    option.get_validator(name);
+    return true;
+  } catch (const CLI::OptionNotFound&) {
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -26,13 +38,24 @@ CLI::Validator SelfExplainedCheck(std::function<std::string(std::string& value)>
   return CLI::Validator(std::move(problem), "", kSelfExplained);
 }
 
+CLI::Validator IntegerIn(long long lowest, long long highest) {
+  std::string range = std::to_string(lowest) + ".." + std::to_string(highest);
+  auto check = [range, lowest, highest](std::string& value) -> std::string {
+    std::optional<long long> number = ParseInt(value);
+    if (!number) return "not an integer: '" + Quoted(value) + "'";
+    if (*number < lowest || *number > highest) return "not in " + range + ": " + Quoted(value);
+    value = std::to_string(*number);
+    return {};
+  };
+  return CLI::Validator(check, range, kInteger);
+}
+
 bool ExplainsItself(CLI::Option& option) {
-  try {
-    option.get_validator(kSelfExplained);
-    return true;
-  } catch (const CLI::OptionNotFound&) {
-    return false;
-  }
+  return HasCheck(option, kSelfExplained);
+}
+
+bool QuotesItsValue(CLI::Option& option) {
+  return ExplainsItself(option) || HasCheck(option, kInteger);
 }
 
 std::string Joined(const std::vector<std::string>& words, std::string_view separator) {

@@ -34,8 +34,16 @@ class CommandLine {
 // `problem` answers an empty text for a value it takes; added with transform(), it may also write
 // the value in the form the option's type reads.
 CLI::Validator SelfExplainedCheck(std::function<std::string(std::string& value)> problem);
-// Whether `option` carries such a check.
+// An integer argument of `lowest`..`highest` in halctl's one grammar (see ParseInt), added with
+// transform(): the value is handed on in plain decimal, so that CLI11's own reading of numbers
+// (octal after a 0, hexadecimal, spaces) never applies. Refusals read "not an integer: 'X'" and
+// "not in LOWEST..HIGHEST: X".
+CLI::Validator IntegerIn(long long lowest, long long highest);
+
+// Whether `option` carries a self-explained check, and whether it carries any check of halctl's
+// own (those quote the value they refuse as diagnostics quote arguments).
 bool ExplainsItself(CLI::Option& option);
+bool QuotesItsValue(CLI::Option& option);
 
 // `words` with `separator` between them, as help, errors and the completion list them.
 std::string Joined(const std::vector<std::string>& words, std::string_view separator);

@@ -99,7 +99,7 @@ CommandRun Info(CommandLine&) {
 
 CommandRun Brightness(CommandLine& line) {
   auto percent = std::make_shared<std::optional<int32_t>>();
-  line.app().add_option("PERCENT", *percent, "the brightness to set")->check(CLI::Range(0, 100));
+  line.app().add_option("PERCENT", *percent, "the brightness to set")->transform(IntegerIn(0, 100));
   return OnDevice([percent](const HalLibrary& hal, const Output& out) {
     if (*percent && !Changed(hal.Get<int32_t(int32_t)>("HAL_SetBrightness")(**percent) != 0,
                              "the device did not set the brightness")) {
@@ -129,8 +129,14 @@ CommandRun Display(CommandLine& line) {
              {"on", "off", "status"});
   return OnDevice([action](const HalLibrary& hal, const Output& out) {
     if (*action != "status") {
-      Call<void()>(hal, *action == "on" ? "HAL_Video_PowerOn" : "HAL_Video_PowerOff");
+      bool on = *action == "on";
+      Call<void()>(hal, on ? "HAL_Video_PowerOn" : "HAL_Video_PowerOff");
       if (!DeviceStateShared()) return kExitDeviceFailure;
+      // The exports give no result: the reading tells whether the driver switched anything.
+      if ((Call<HAL_BOOL()>(hal, "HAL_Get_Video_Power") != 0) != on) {
+        return Failed("the display did not switch " + *action +
+                      " (its driver has no power control, or refused)");
+      }
     }
     Record record;
     return Show(out, AddVideoPower(record, hal, ""));
@@ -143,7 +149,7 @@ CommandRun Usb(CommandLine& line) {
   CLI::Option* modeWord = line.OneOf(
       line.app().add_option("mode", *word, "set and enable the function mode N first"), {"mode"});
   CLI::Option* number =
-      line.app().add_option("N", *mode, "the function mode")->check(CLI::Range(0, 255));
+      line.app().add_option("N", *mode, "the function mode")->transform(IntegerIn(0, 255));
   modeWord->needs(number);
   // The word is kept alive with the run, as CLI11 stores into it.
   return OnDevice([word, mode](const HalLibrary& hal, const Output& out) {

@@ -45,17 +45,46 @@ int Show(const Output& out) {
   return kExitOk;
 }
 
+// Whether the state file carries `key`: the keys the state lists as its settings.
+bool IsSharedKey(std::string_view key) {
+  for (const sim::Setting& setting : sim::Settings(sim::DeviceState())) {
+    if (setting.key == key) return true;
+  }
+  return false;
+}
+
+// The profile reader's refusal, which names the key and the value whole, as halctl quotes them.
+std::string SettingProblem(const std::string& problem, std::string_view key,
+                           std::string_view value) {
+  return QuotingIn(QuotingIn(problem, value), key);
+}
+
+// Why `key` = `value` cannot be set for the processes sharing the device, or nothing. A key the
+// profile knows but the state file does not carry (the back-end, its hardware, the serial ports)
+// belongs to each process, so setting it would change nothing.
+std::string UnsharedProblem(std::string_view key, std::string_view value) {
+  if (key == sim::kStateFileKey) return "the state file is named by the device profile only";
+  if (IsSharedKey(key)) return {};
+  sim::DeviceState scratch;
+  Result<bool> known = sim::ApplySetting(scratch, key, value);
+  if (!known) return SettingProblem(known.error(), key, value);
+  return Quoted(key) + " is never shared: each process's own profile sets it; nothing changed";
+}
+
 // Applies every setting or none: one bad argument leaves the shared state as it was.
 int Set(const std::vector<std::string>& settings, const Output& out) {
   std::vector<std::pair<std::string_view, std::string_view>> changes;
   for (std::string_view argument : settings) {
     size_t equals = argument.find('=');
-    if (equals == std::string_view::npos) return Usage(kUsage);
-    std::string_view key = sim::Trim(argument.substr(0, equals));
-    if (key == sim::kStateFileKey) {
-      return Failed("the state file is named by the device profile only", kExitUsage);
+    if (equals == std::string_view::npos) {
+      return Usage("expected KEY=VALUE, not " + Quoted(argument), kUsage);
     }
-    changes.emplace_back(key, sim::Trim(argument.substr(equals + 1)));
+    std::string_view key = sim::Trim(argument.substr(0, equals));
+    std::string_view value = sim::Trim(argument.substr(equals + 1));
+    if (std::string problem = UnsharedProblem(key, value); !problem.empty()) {
+      return Failed(problem, kExitUsage);
+    }
+    changes.emplace_back(key, value);
   }
   if (sim::Snapshot().stateFile.empty()) {
     return Failed(
@@ -68,7 +97,7 @@ int Set(const std::vector<std::string>& settings, const Output& out) {
     changed = state;
     for (const auto& [key, value] : changes) {
       Result<bool> applied = sim::ApplySetting(changed, key, value);
-      if (!applied) problems.push_back(applied.error());
+      if (!applied) problems.push_back(SettingProblem(applied.error(), key, value));
     }
     if (problems.empty()) state = changed;
   });
@@ -109,7 +138,7 @@ CommandRun Device(CommandLine& line) {
   return OnDevice([action, settings](const HalLibrary&, const Output& out) {
     if (action->empty()) return Show(out);
     if (!settings->empty()) return Set(*settings, out);
-    return Usage(kUsage);
+    return Usage("expected KEY=VALUE after set", kUsage);
   });
 }
 

@@ -52,14 +52,14 @@ bool IsDevicePath(std::string_view text) {
 
 std::string CheckPort(std::string& text) {
   if (IsDevicePath(text) || ComNumber(text)) return {};
-  return "not a port: " + Abbreviated(text) + " (COM1, COM3:, 3 or a device path)";
+  return "not a port: " + Quoted(text) + " (COM1, COM3:, 3 or a device path)";
 }
 
 // COM1 .. COM9, which a profile maps as well, for the port a replay is served on.
 std::string CheckServedPort(std::string& text) {
   std::optional<long long> number = ComNumber(text);
   if (!number || *number > sim::kLastMappableComNumber) {
-    return "not a port to serve on: " + Abbreviated(text) + " (COM1 to COM" +
+    return "not a port to serve on: " + Quoted(text) + " (COM1 to COM" +
            std::to_string(sim::kLastMappableComNumber) + ")";
   }
   text = std::to_string(*number);
@@ -73,9 +73,9 @@ CLI::App* DefineServe(CLI::App& gps, ServeOptions& options) {
   serve->allow_extras(false);
   serve->add_option("--replay", options.replay, "the capture to play")->required();
   CLI::Option* baud = serve->add_option("--baud", options.baud, "the receiver's line speed (9600)")
-                          ->check(CLI::Range(50, 4000000));
+                          ->transform(IntegerIn(50, 4000000));
   serve->add_option("--rate", options.rate, "bytes a second (a tenth of the line speed)")
-      ->check(CLI::Range(1, 100000000))
+      ->transform(IntegerIn(1, 100000000))
       ->excludes(baud);
   serve->add_flag("--loop", options.loop, "play the capture again each time it ends");
   serve->add_option("--port", options.comNumber, "the COM port applications open (COM1 .. COM9)")
@@ -89,7 +89,7 @@ std::pair<int32_t, std::string> OpenedPort(const std::string& name) {
   if (name.empty()) return {0, "COM1"};
   if (IsDevicePath(name)) {
     sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = name; });
-    return {static_cast<int32_t>(kToolComNumber) - 1, name};
+    return {static_cast<int32_t>(kToolComNumber) - 1, Quoted(name)};
   }
   long long number = *ComNumber(name);
   return {static_cast<int32_t>(number - 1), "COM" + std::to_string(number)};
@@ -178,13 +178,13 @@ CommandRun Gps(CommandLine& line) {
       app.add_option("PORT", options->portName,
                      "COM1 (the default), COM3: or 3, or a device path such as /dev/ttyUSB0")
           ->check(SelfExplainedCheck(CheckPort));
-  app.add_option("--baud", options->baud, "line speed (9600)")->check(CLI::Range(50, 4000000));
+  app.add_option("--baud", options->baud, "line speed (9600)")->transform(IntegerIn(50, 4000000));
   app.add_option("--seconds", options->seconds, "how long to listen (10)")
-      ->check(CLI::Range(1, 86400));
+      ->transform(IntegerIn(1, 86400));
   app.add_option("--replay", options->replay, "a capture to play instead of a port")
       ->excludes(port);
   app.add_option("--rate", options->rate, "the replay's bytes a second (as fast as it goes)")
-      ->check(CLI::Range(1, 100000000));
+      ->transform(IntegerIn(1, 100000000));
   auto serveOptions = std::make_shared<ServeOptions>();
   CLI::App* serve = DefineServe(app, *serveOptions);
   return OnDevice([options, serveOptions, serve](const HalLibrary&, const Output& out) {

@@ -4,12 +4,13 @@
 #include <iostream>
 
 #include "hal/vorelhal.h"
+#include "tools/halctl/command.h"
 
 Result<const HalLibrary*> HalAccess::Open() {
   if (library_ != nullptr) return library_.get();
   auto library = std::make_unique<HalLibrary>();
   Result<bool> opened = library->Open(path_);
-  if (!opened) return Failure{"cannot load " + path_ + ": " + opened.error()};
+  if (!opened) return Failure{QuotingIn("cannot load " + path_ + ": " + opened.error(), path_)};
   library_ = std::move(library);
   if (library_->Get<HAL_BOOL()>("HAL_INIT")() == 0) {
     std::cerr << "halctl: warning: the device layer could not be opened\n";

@@ -69,7 +69,7 @@ int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
     // the decoding.
     Record record;
     if (out.Json()) {
-      record.Field("code", cut ? Abbreviated(code) : std::string(code)).Field("ok", decoded.valid);
+      record.Field("code", cut ? Quoted(code) : std::string(code)).Field("ok", decoded.valid);
       if (decoded.valid) {
         record.Field("identifier", decoded.identifier);
       } else {
@@ -79,7 +79,7 @@ int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
     bool printed = out.Print(record.Line(decoded.valid ? decoded.identifier : "invalid"));
     if (!decoded.valid) {
       allValid = false;
-      Failed("invalid code " + Abbreviated(code) + ": " + decoded.error);
+      Failed("invalid code " + Quoted(code) + ": " + decoded.error);
     }
     return printed;
   };
@@ -184,7 +184,7 @@ CommandRun Md5(CommandLine& line) {
 int Base32Run(std::string_view action, std::string_view operand, const Output& out) {
   if (action == "encode") {
     auto bytes = ce::ParseHexBytes(operand);
-    if (!bytes) return Failed("not hexadecimal bytes: " + Abbreviated(operand));
+    if (!bytes) return Failed("not hexadecimal bytes: " + Quoted(operand), kExitUsage);
     DString code;
     BytesToCode(bytes->data(), code, static_cast<int32_t>(bytes->size()));
     out.Print(Record()
@@ -197,7 +197,7 @@ int Base32Run(std::string_view action, std::string_view operand, const Output& o
   if (!DecodeGroups(DString(code.c_str()), hex)) {
     constexpr std::string_view kError = "not whole groups of code characters";
     out.Print(Record().Field("code", operand).Field("ok", false).Add("error", kError, "invalid"));
-    return Failed("invalid code " + Abbreviated(operand) + ": " + std::string(kError));
+    return Failed("invalid code " + Quoted(operand) + ": " + std::string(kError));
   }
   DString bytes;
   int32_t count = CodeToBytes(code.c_str(), bytes);

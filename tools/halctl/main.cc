@@ -1,9 +1,9 @@
 // halctl: drives the device through libVorelHAL.so, loaded with dlopen as an application does,
-// once a device command asks for it; the offline commands need no library. CLI11 parses the
-// command line: each command declares its arguments on its own subcommand, and every one gets
-// --help (with an example) and --json. Data goes to standard output, diagnostics to
-// standard error; exit codes 0 ok, 1 the device, an input or standard output failed, 2 usage
-// error, 3 the library could not be loaded.
+// once a device command asks for it; the offline commands need neither library nor profile. CLI11
+// parses the command line: each command declares its arguments on its own subcommand, and every
+// one (nested ones too) gets --help (with an example) and --json. Data goes to standard output,
+// diagnostics to standard error; exit codes 0 ok, 1 the device, an input or standard output
+// failed, 2 usage error, 3 the library could not be loaded.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +16,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/device/control.h"
-#include "platform/device/profile.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/completion.h"
@@ -88,34 +86,44 @@ std::string Shortened(std::string_view message) {
   std::string shortened;
   while (!message.empty()) {
     size_t space = std::min(message.find(' '), message.size());
-    shortened += Abbreviated(message.substr(0, space));
+    shortened += Quoted(message.substr(0, space));
     if (space < message.size()) shortened += ' ';
     message.remove_prefix(std::min(space + 1, message.size()));
   }
-  return Abbreviated(shortened, kLongestMessage);
+  return Quoted(shortened, kLongestMessage);
 }
 
 // What the parse refused. CLI11 names the argument before a check's message; a check of halctl's
-// own names what it refused itself, so that name is left out.
+// own has quoted the value already, and one that names what it refused itself stands without that
+// name.
 std::string ParseProblem(CLI::App& command, const CLI::ParseError& error) {
   std::string_view message = error.what();
   if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr) {
     for (CLI::Option* option : command.get_options()) {
       std::string prefix = option->get_name() + ": ";
-      if (message.starts_with(prefix) && ExplainsItself(*option)) {
-        message.remove_prefix(prefix.size());
-        break;
-      }
+      if (!message.starts_with(prefix) || !QuotesItsValue(*option)) continue;
+      if (ExplainsItself(*option)) message.remove_prefix(prefix.size());
+      return std::string(message);
     }
   }
   return Shortened(message);
 }
 
+// --json on `command` and on every command nested in it (gps serve), so that it may stand anywhere
+// among the arguments.
+void AddJsonFlag(CLI::App& command, bool& json) {
+  command.add_flag("--json", json, "results as JSON, one object a line");
+  for (CLI::App* nested : command.get_subcommands([](const CLI::App*) { return true; })) {
+    AddJsonFlag(*nested, json);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A reader that went away is a failed write, reported like any other, not a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A reader that went away ends halctl as it ends cat or grep: by SIGPIPE, without a message,
+  // even when the caller left the signal ignored. Every other failed write is reported.
+  std::signal(SIGPIPE, SIG_DFL);
   OutputStream standardOutput(STDOUT_FILENO);
   CLI::App app("drives the device HAL through libVorelHAL.so", "halctl");
   CommandLines lines;
@@ -124,13 +132,14 @@ int main(int argc, char** argv) {
   app.formatter(std::make_shared<HelpFormatter>(OverviewHelp(commands)));
   // What CLI11 does not place is reported below in halctl's own words.
   app.allow_extras();
-  app.set_version_flag("--version", "halctl " VORELHAL_VERSION);
+  constexpr const char* kVersion = VORELHAL_VERSION;
+  app.set_version_flag("--version", std::string("halctl ") + kVersion);
   std::string libraryPath = DefaultLibraryPath();
   std::optional<std::string> devicePath;
   bool json = false;
   app.add_option("--lib", libraryPath, "the HAL library to load");
   app.add_option("--device", devicePath, "the simulated device's profile");
-  app.add_flag("--json", json, "results as JSON, one object a line");
+  CLI::Option* jsonFlag = app.add_flag("--json", json, "results as JSON, one object a line");
   CommandLine halctlLine(app);
   lines[&app] = &halctlLine;
 
@@ -140,10 +149,10 @@ int main(int argc, char** argv) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
     sub->footer(Examples(command.example));
     sub->allow_extras(false);
-    sub->add_flag("--json", json, "results as JSON, one object a line");
     CommandLine& line = *commandLines.emplace_back(std::make_unique<CommandLine>(*sub));
     lines[sub] = &line;
     runs[sub] = {&command, command.define(line)};
+    AddJsonFlag(*sub, json);
   }
 
   std::string problem;
@@ -154,13 +163,19 @@ int main(int argc, char** argv) {
       problem = (extra.starts_with("-")          ? "unknown option "
                  : app.get_subcommands().empty() ? "unknown command "
                                                  : "unexpected argument ") +
-                Abbreviated(extra);
+                Quoted(extra);
     }
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-      std::ostringstream help;
-      app.exit(error, help);
-      standardOutput.Write(help.str());
+      // The version as a record of its own; help is text in either form.
+      bool version = dynamic_cast<const CLI::CallForVersion*>(&error) != nullptr;
+      if (version && jsonFlag->count() > 0) {
+        standardOutput.Write(JsonLine(Json{{"halctl_version", kVersion}}) + '\n');
+      } else {
+        std::ostringstream help;
+        app.exit(error, help);
+        standardOutput.Write(help.str());
+      }
       return Finished(standardOutput, kExitOk);
     }
     std::vector<CLI::App*> given = app.get_subcommands();
@@ -183,16 +198,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const CommandRun& run = runs[given.front()].second;
+  // A device command reads the profile once it runs, after --device had its say.
   if (devicePath) setenv("VORELHAL_DEVICE", devicePath->c_str(), 1);
-  // The library falls back to the defaults when it cannot read its profile; halctl was told which
-  // device to drive, so it stops instead.
-  if (const char* profile = std::getenv("VORELHAL_DEVICE"); profile != nullptr && *profile != 0) {
-    Result<sim::ProfileResult> read = sim::ReadProfileFile(profile);
-    if (!read) return Failed("cannot read the device profile " + read.error());
-  }
-
-  // The device reads its profile now, after --device had its say.
-  sim::Reset();
   HalAccess hal(libraryPath);
   try {
     int result = run(hal, Output(json, standardOutput));

@@ -58,7 +58,7 @@ std::string CheckCodePage(std::string& text) {
       number ? std::to_string(*number) : std::to_string(CodePageFromName(DString(text.c_str())));
   const std::vector<std::string>& numbers = CodePageNumbers();
   if (std::find(numbers.begin(), numbers.end(), written) == numbers.end()) {
-    return "unknown code page " + Abbreviated(text);
+    return "unknown code page " + Quoted(text);
   }
   text = written;
   return {};

@@ -59,6 +59,8 @@ row 0 "" "" "test \$(stat -c %s $work/state-huge) -eq 2097152"
 if [[ $(id -u) -eq 0 ]] && mknod "$work/state-device" c 1 3; then
   refused "$work/state-device" "$work/state-device: not a regular file"
   row 0 "" "" "test -c $work/state-device"
+else
+  skip "a character device as the state file: making a device node needs root"
 fi
 
 # State files that cannot be written: a missing folder, a path under a regular file, a lock

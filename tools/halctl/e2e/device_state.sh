@@ -17,10 +17,10 @@ for case in \
   "2|halctl: bad value '10' for backlight.level: expected a level 0..9|device set usb.status=0 backlight.level=10" \
   "2|halctl: unknown key 'display.glow'|device set usb.status=0 display.glow=on" \
   "2|halctl: the state file is named by the device profile only|device set usb.status=0 state=/tmp/elsewhere" \
-  "2|usage: halctl device [set KEY=VALUE...]|device set usb.status" \
-  "2|usage: halctl device [set KEY=VALUE...]|device set"; do
+  "2|halctl: expected KEY=VALUE, not usb.status\nusage: halctl device [set KEY=VALUE...]|device set usb.status" \
+  "2|halctl: expected KEY=VALUE after set\nusage: halctl device [set KEY=VALUE...]|device set"; do
   IFS='|' read -r code text args <<< "$case"
-  exact "$code" "$text" "halctl --device two $args 2>&1"
+  exact "$code" "$(printf '%b' "$text")" "halctl --device two $args 2>&1"
   row 0 "" "" "halctl --device two device | grep -qx 'usb.status = 2'"
 done
 

@@ -9,6 +9,13 @@ NOTHING='<nothing>'
 STDERR_LIMIT=${STDERR_LIMIT:-}
 rows_run=0
 failed=0
+# Cases this machine cannot run, each with the reason; run.sh reports them.
+skipped=()
+
+# skip REASON: the cases of this branch are left out, for REASON.
+skip() {
+  skipped+=("$1")
+}
 
 # holds FILE TEXT: FILE holds TEXT, or TEXT is empty; $NOTHING: FILE is empty.
 holds() {

@@ -87,15 +87,17 @@ row 0 "nmea: 1 ok" "nmea ok \$GP*17" \
 row 2 "usage: halctl gps" "" "halctl gps --replay"
 
 # Arguments are quoted by their start only.
-row 1 "halctl: not hexadecimal bytes: ${long:0:40}..." "" "halctl base32 encode $long"
+row 2 "halctl: not hexadecimal bytes: ${long:0:40}..." "" "halctl base32 encode $long"
 row 2 "halctl: unknown code page ${long:0:40}..." "" "halctl convert --from $long --to 1252 abc"
 row 2 "halctl: unknown cipher ${long:0:40}..." "" "halctl cipher $long encrypt < abc"
 row 2 "halctl: unknown command ${long:0:40}..." "" "halctl $long"
-row 2 "halctl: --baud: Value ${long:0:40}... not in range" "" "halctl gps --baud $long"
+row 2 "halctl: --baud: not an integer: '${long:0:40}...'" "" "halctl gps --baud $long"
 
 if [[ $(id -u) -eq 0 ]] && mknod chardev c 1 3 2> /dev/null; then
   row 0 "" "d41d8cd98f00b204e9800998ecf8427e  chardev" "halctl md5 chardev"
   row 1 "halctl: key file chardev: not a regular file" "" "$keyed chardev"
+else
+  skip "a character device as md5's input and as a key file: making a device node needs root"
 fi
 
 # Standard output that cannot be written fails every command, with the reason.
@@ -107,8 +109,8 @@ for command in "info" "brightness" "backlight on" "display" "usb" "suspend" "mem
   row 1 "$full" "" "halctl ${command#halctl } > /dev/full"
 done
 row 1 "halctl: standard output: Bad file descriptor" "" "halctl info >&-"
-# A reader that goes away: the rest of the output fails (more than a pipe holds).
-row 1 "halctl: standard output: Broken pipe" "" \
-  "halctl --device device id decode < codes | head -c 1 > /dev/null"
-row 1 "halctl: standard output: Broken pipe" "" \
+# A reader that goes away ends halctl as it ends cat: by SIGPIPE (status 141), without a message
+# (more output than a pipe holds).
+row 141 "$NOTHING" "" "halctl --device device id decode < codes | head -c 1 > /dev/null"
+row 141 "$NOTHING" "" \
   "halctl md5 \$(for i in \$(seq 5000); do echo abc; done) | head -c 1 > /dev/null"

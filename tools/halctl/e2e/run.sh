@@ -10,11 +10,12 @@ captures=$(realpath "$here/../../../testdata/gps")
 work=$(mktemp -d)
 holder=
 trap '[[ -n $holder ]] && kill "$holder"; rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 export PATH="$(dirname "$halctl"):$PATH"
 # shellcheck source=helper.sh
 source "$here/helper.sh"
 # shellcheck disable=SC1090
 source "$table"
+for reason in "${skipped[@]}"; do echo "$1: skipped: $reason"; done
 echo "$1: $rows_run cases, $failed failed"
 [[ $failed -eq 0 ]]
