@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "hal/nav61csapi.h"
+#include "platform/nav61csapi/nav61csapi.h"
 #include "hal/vorelhal.h"
 #include "runtime/byte_order.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "hal/nav61csapi.h"
+#include "platform/nav61csapi/nav61csapi.h"
 #include "hal/vorelhal.h"
 
 namespace {

@@ -45,6 +45,9 @@ void FailCall(std::string_view name, int nth = 1);
 // host calls: "open", "tcsetattr", ...) from now on fails with `error`, as the host would fail it.
 // False when the table has no such entry.
 bool FailHostCall(std::string_view name, int nth, int error);
+// The same for every call of `name` from the `nth` one on, as a disk that has gone away fails
+// them all, until the next reset.
+bool FailHostCallFrom(std::string_view name, int nth, int error);
 
 // Every platform call since the last reset, as "name(arguments)".
 std::vector<std::string> Journal();

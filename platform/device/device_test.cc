@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "hal/nav61csapi.h"
+#include "platform/nav61csapi/nav61csapi.h"
 #include "platform/ce/display.h"
 #include "platform/ce/last_error.h"
 #include "platform/ce/power.h"
