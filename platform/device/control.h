@@ -14,7 +14,8 @@
 namespace sim {
 
 // A copy of the current state, and a change made under the device lock. Update is false when the
-// change could not be stored in the state file; it is then undone.
+// change could not be stored in the state file; it is then undone. The hardware in force follows
+// the state's `platform` and `linuxHardware` as Reset and ResetTo read them, not Update.
 DeviceState Snapshot();
 bool Update(const std::function<void(DeviceState&)>& change);
 

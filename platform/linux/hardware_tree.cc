@@ -24,6 +24,18 @@ namespace {
 
 constexpr size_t kAttributeLimit = 4096;
 
+// An open attribute, closed through the table when it goes.
+class Attribute {
+ public:
+  explicit Attribute(int fd) : fd_(fd) {}
+  ~Attribute() { ce::Host().close(fd_); }
+  Attribute(const Attribute&) = delete;
+  Attribute& operator=(const Attribute&) = delete;
+
+ private:
+  const int fd_;
+};
+
 Failure SystemFailure(const std::string& path, int error) {
   return Failure{path + ": " + std::strerror(error)};
 }
@@ -65,7 +77,7 @@ Result<bool> CheckRoot(const Settings& settings) {
 Result<std::string> ReadAttribute(const std::string& path) {
   int fd = ce::Host().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return SystemFailure(path, errno);
-  FileDescriptor file(fd);
+  Attribute closer(fd);
   Result<bool> regular = CheckOpenedFile(fd, path, nullptr);
   if (!regular) return Failure{regular.error()};
   std::array<char, kAttributeLimit + 1> buffer;
@@ -109,7 +121,7 @@ Result<bool> WriteAttribute(const std::string& path, std::string_view text, int*
   int fd =
       ce::Host().open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return refused(errno);
-  FileDescriptor file(fd);
+  Attribute closer(fd);
   Result<bool> same = CheckOpenedFile(fd, path, &before);
   if (!same) return same;
   ssize_t written = ce::Host().write(fd, text.data(), text.size());
