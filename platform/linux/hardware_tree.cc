@@ -61,15 +61,19 @@ std::string HostPath(const Settings& settings, std::string_view relative) {
 
 Result<bool> CheckRoot(const Settings& settings) {
   if (std::filesystem::path(settings.root).lexically_normal() == "/") return true;
-  struct stat info {};
-  if (ce::Host().fstatat(AT_FDCWD, settings.root.c_str(), &info, 0) != 0) {
-    return SystemFailure("linux.root " + settings.root, errno);
-  }
-  if (!S_ISDIR(info.st_mode)) return Failure{"linux.root " + settings.root + ": not a folder"};
-  if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
-    return Failure{"linux.root " + settings.root + ": belongs to user " +
-                   std::to_string(info.st_uid) + ", neither this process's user (" +
-                   std::to_string(::geteuid()) + ") nor root, so it is not used"};
+  const std::string name = "linux.root " + settings.root;
+  // A link given as the root is held to the rule as well as the folder it leads to.
+  for (int flags : {AT_SYMLINK_NOFOLLOW, 0}) {
+    struct stat info {};
+    if (ce::Host().fstatat(AT_FDCWD, settings.root.c_str(), &info, flags) != 0) {
+      return SystemFailure(name, errno);
+    }
+    if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
+      return Failure{name + ": belongs to user " + std::to_string(info.st_uid) +
+                     ", neither this process's user (" + std::to_string(::geteuid()) +
+                     ") nor root, so it is not used"};
+    }
+    if (flags == 0 && !S_ISDIR(info.st_mode)) return Failure{name + ": not a folder"};
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -185,22 +186,51 @@ TEST_F(LinuxHardwareTest, AWriteFollowsNoLinkAndTruncatesNothing) {
   }
 }
 
+// The file (by its inode) that the host reports as user 4242's, as on a shared machine.
+struct stat g_foreign {};
+
+int StatWithAForeignFile(int dir, const char* path, struct stat* info, int flags) {
+  int answered = ::fstatat(dir, path, info, flags);
+  if (answered == 0 && info->st_dev == g_foreign.st_dev && info->st_ino == g_foreign.st_ino) {
+    info->st_uid = 4242;
+  }
+  return answered;
+}
+
 TEST_F(LinuxHardwareTest, ARootOfAnotherUserIsRefused) {
   Backlight("panel", "raw");
-  // The host's answer for the root: a folder of user 4242, as it would be on a shared machine.
-  ce::Host().fstatat.Replace([](int dir, const char* path, struct stat* info, int flags) {
-    int answered = ::fstatat(dir, path, info, flags);
-    info->st_uid = 4242;
-    return answered;
-  });
-  linuxhw::LinuxHardware hardware = Hardware();
-  std::string reason = ErrorOf(hardware.BacklightLevel());
-  EXPECT_NE(reason.find("linux.root " + tree_.path() + ": belongs to user 4242"), std::string::npos)
-      << reason;
-  EXPECT_FALSE(hardware.SdCardCid());
-  EXPECT_FALSE(hardware.UsbStatus());
-  ce::RestoreHostCalls();
-  EXPECT_TRUE(hardware.BacklightLevel());
+  fs::create_directories(Path("elsewhere"));
+  fs::create_symlink(tree_.path(), Path("elsewhere/link"));
+  struct Case {
+    const char* what;
+    std::string root;
+    std::string foreign;  // the file user 4242 owns
+    bool refused;
+  } cases[] = {
+      {"the folder", tree_.path(), tree_.path(), true},
+      {"a link to a folder of ours", Path("elsewhere/link"), Path("elsewhere/link"), true},
+      {"our link to the folder", Path("elsewhere/link"), tree_.path(), true},
+      {"our link to our folder", Path("elsewhere/link"), Path("elsewhere"), false},
+  };
+  ce::Host().fstatat.Replace(StatWithAForeignFile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(lstat(c.foreign.c_str(), &g_foreign), 0);
+    linuxhw::Settings settings;
+    settings.root = c.root;
+    linuxhw::LinuxHardware hardware(settings);
+    std::string reason = ErrorOf(hardware.BacklightLevel());
+    if (!c.refused) {
+      EXPECT_EQ(reason, "no failure");
+      continue;
+    }
+    EXPECT_EQ(reason, "linux.root " + c.root +
+                          ": belongs to user 4242, neither this process's user (" +
+                          std::to_string(geteuid()) + ") nor root, so it is not used");
+    EXPECT_FALSE(hardware.SdCardCid());
+    EXPECT_FALSE(hardware.UsbStatus());
+    EXPECT_FALSE(hardware.UsbFunctionMode());
+  }
 }
 
 TEST_F(LinuxHardwareTest, DisplayPowerIsTheBacklightsBlPower) {
