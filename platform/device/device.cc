@@ -28,11 +28,11 @@ struct Device {
   std::map<std::string, std::vector<int>, std::less<>> pendingFailures;
   std::optional<uint32_t> testClock;
   std::function<uint32_t()> randomSource;
+  // The hardware the profile chose, kept until the profile is read again.
+  std::shared_ptr<hw::Hardware> hardware;
   // The file the state is shared through, if the profile names one, and how deeply the current
   // access is nested (only the outermost one loads and stores).
   std::unique_ptr<StateFile> shared;
-  // The hardware the profile chose, kept until the profile is read again.
-  std::shared_ptr<hw::Hardware> hardware;
   int accessDepth = 0;
   // The state when the outermost access began, to undo a change the state file could not store.
   DeviceState beforeAccess;
