@@ -8,12 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/ce/display.h"
 #include "platform/ce/host_calls.h"
@@ -303,6 +306,24 @@ TEST_F(LinuxHardwareTest, DevicesAreFoundOnceAndAgainWhenTheyChange) {
   Result<hw::SdCid> read = hardware.SdCardCid();
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ((*read)[0], 0x27);
+}
+
+TEST_F(LinuxHardwareTest, ThreadsFindAndReadTheDevicesAtOnce) {
+  Backlight("panel", "raw");
+  Card("mmc0:aaaa", "SD", "56564853494D30311000000001018193");
+  linuxhw::LinuxHardware hardware = Hardware();
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        Result<uint32_t> level = hardware.BacklightLevel();
+        if (!level || *level != 3 || !hardware.SdCardCid()) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(LinuxHardwareTest, UsbStatusFollowsTheControllerOrElseAUsbPowerSupply) {
