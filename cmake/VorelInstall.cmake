@@ -33,7 +33,7 @@ set_target_properties(VorelHAL vorelce nav61csapi PROPERTIES INSTALL_RPATH "$ORI
 install(TARGETS VorelHAL nav61csapi vorelce EXPORT VorelHALTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES hal/vorelhal.h hal/nav61csapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorelhal
+install(FILES hal/vorelhal.h platform/nav61csapi/nav61csapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorelhal
   COMPONENT dev)
 if(VOREL_TOOLS)
   set_target_properties(halctl PROPERTIES INSTALL_RPATH "$ORIGIN/${binToLib}")

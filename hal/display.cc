@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "hal/nav61csapi.h"
 #include "hal/vorelhal.h"
+#include "platform/nav61csapi/nav61csapi.h"
 #include "runtime/byte_order.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The library's lifecycle pair, its version text and the exported boilerplate; the platform's
 // device layer is opened by the first successful initialisation only.
-#include "hal/nav61csapi.h"
 #include "hal/vorelhal.h"
+#include "platform/nav61csapi/nav61csapi.h"
 #include "strings/dstring.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "hal/nav61csapi.h"
 #include "hal/vorelhal.h"
+#include "platform/nav61csapi/nav61csapi.h"
 
 namespace {
 

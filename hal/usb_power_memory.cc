@@ -1,9 +1,9 @@
 // USB status and function mode through the platform library; suspend and free memory through the
 // core services.
-#include "hal/nav61csapi.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/memory.h"
 #include "platform/ce/power.h"
+#include "platform/nav61csapi/nav61csapi.h"
 
 namespace {
 constexpr int32_t kCableToPc = 2;

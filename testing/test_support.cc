@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/device/control.h"
+#include "platform/device/profile.h"
 
 std::string TestDataPath(std::string_view relative) {
   return std::string(VOREL_TEST_DATA) + "/" + std::string(relative);
@@ -74,4 +75,10 @@ void DeviceTest::SetUp() {
 
 void DeviceTest::TearDown() {
   sim::Reset();
+}
+
+void DeviceTest::StartFromProfile(std::string_view text) {
+  sim::ProfileResult profile = sim::ParseProfile(text, "profile");
+  ASSERT_TRUE(profile.problems.empty()) << profile.problems.front();
+  sim::ResetTo(profile.state);
 }

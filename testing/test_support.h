@@ -53,4 +53,8 @@ class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Starts the device over from the profile `text`, as reading it at load would; a line the
+  // profile does not take fails the test.
+  static void StartFromProfile(std::string_view text);
 };

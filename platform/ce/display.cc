@@ -1,15 +1,15 @@
 // The display driver: one screen context; escape 8 answers whether an escape is implemented,
 // 0x1803 and 0x1804 set and read the power state when the driver has power control. The power
-// state is the simulated device's, or on the Linux back-end the backlight's bl_power.
+// state and the control are the device hardware's.
 #include "platform/ce/display.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/ce/last_error.h"
 #include "platform/device/device.h"
-#include "platform/linux/backlight.h"
-#include "platform/linux/hardware_tree.h"
+#include "platform/hardware.h"
 #include "runtime/byte_order.h"
 
 namespace ce {
@@ -21,10 +21,10 @@ namespace {
 DeviceContext g_screen;
 constexpr int kPowerRecordSize = static_cast<int>(PowerRecord::kSize);
 
-// The escape's answer for a change on the host's hardware: 1, or an error with the reason
-// reported.
-int HostAnswer(const Result<bool>& change) {
-  if (linuxhw::ValueOr(change, false)) return 1;
+// The escape's answer for a change of the display's power: 1, or an error when the hardware did
+// not take it (it has said why).
+int Answer(const Result<bool>& change) {
+  if (change && *change) return 1;
   SetLastError(kErrorGenFailure);
   return -1;
 }
@@ -63,55 +63,37 @@ int ExtEscape(HDC context, int escape, int inputSize, const char* input, int out
     SetLastError(kErrorInvalidHandle);
     return -1;
   }
-  sim::DeviceAccess access;
-  const bool onLinux = access.state().platform == sim::Platform::kLinux;
-  const sim::LinuxHardware& hardware = access.state().linuxHardware;
-  auto escapeOn = [&](sim::DeviceState& device) -> int {
-    switch (escape) {
-      case kQueryEscSupport: {
-        if (input == nullptr || inputSize < 4) break;
-        uint32_t asked = LoadLe32(input);
-        if (asked == kQueryEscSupport) return 1;
-        if (asked == kSetPowerManagement || asked == kGetPowerManagement) {
-          bool control = onLinux ? linuxhw::HasDisplayPower(hardware) : device.displayPowerControl;
-          return control ? 1 : 0;
-        }
-        return 0;
+  std::shared_ptr<hw::Hardware> hardware = hw::HardwareInForce();
+  switch (escape) {
+    case kQueryEscSupport: {
+      if (input == nullptr || inputSize < 4) break;
+      uint32_t asked = LoadLe32(input);
+      if (asked == kQueryEscSupport) return 1;
+      if (asked == kSetPowerManagement || asked == kGetPowerManagement) {
+        return hardware->HasDisplayPowerControl() ? 1 : 0;
       }
-      case kSetPowerManagement: {
-        if (!onLinux && !device.displayPowerControl) return 0;
-        if (input == nullptr || inputSize < kPowerRecordSize) break;
-        uint32_t state = PowerRecord::StateIn(input);
-        if (!PowerRecord::Holds(input) || state < kDisplayOn || state > kDisplayOff) break;
-        if (onLinux) return HostAnswer(linuxhw::SetDisplayPower(hardware, state));
-        device.displayPower = state;
-        return 1;
-      }
-      case kGetPowerManagement: {
-        if (!onLinux && !device.displayPowerControl) return 0;
-        if (output == nullptr || outputSize < kPowerRecordSize) break;
-        uint32_t state = device.displayPower;
-        if (onLinux) {
-          Result<uint32_t> read = linuxhw::DisplayPower(hardware);
-          if (!read) return HostAnswer(Failure{read.error()});
-          state = *read;
-        }
-        std::memcpy(output, PowerRecord(state).bytes, PowerRecord::kSize);
-        return 1;
-      }
-      default:
-        return 0;
+      return 0;
     }
-    SetLastError(kErrorInvalidParameter);
-    return -1;
-  };
-  int result = escapeOn(access.state());
-  // A power state the device could not store in its state file was not set.
-  if (!access.Commit()) {
-    SetLastError(kErrorGenFailure);
-    return -1;
+    case kSetPowerManagement: {
+      if (!hardware->HasDisplayPowerControl()) return 0;
+      if (input == nullptr || inputSize < kPowerRecordSize) break;
+      uint32_t state = PowerRecord::StateIn(input);
+      if (!PowerRecord::Holds(input) || state < kDisplayOn || state > kDisplayOff) break;
+      return Answer(hardware->SetDisplayPower(state));
+    }
+    case kGetPowerManagement: {
+      if (!hardware->HasDisplayPowerControl()) return 0;
+      if (output == nullptr || outputSize < kPowerRecordSize) break;
+      Result<uint32_t> state = hardware->DisplayPower();
+      if (!state) return Answer(Failure{state.error()});
+      std::memcpy(output, PowerRecord(*state).bytes, PowerRecord::kSize);
+      return 1;
+    }
+    default:
+      return 0;
   }
-  return result;
+  SetLastError(kErrorInvalidParameter);
+  return -1;
 }
 
 }  // namespace ce

@@ -54,6 +54,23 @@ int FailedIconvClose(int error, iconv_t converter) {
   return -1;
 }
 
+DIR* FailedOpendir(int error, const char*) {
+  errno = error;
+  return nullptr;
+}
+
+dirent* FailedReaddir(int error, DIR*) {
+  errno = error;
+  return nullptr;
+}
+
+// The listing is released whatever is reported, as with close.
+int FailedClosedir(int error, DIR* listing) {
+  ::closedir(listing);
+  errno = error;
+  return -1;
+}
+
 // The thread calls return the error rather than setting errno.
 int FailedThreadCreate(int error, pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
   return error;
@@ -67,9 +84,17 @@ HostCallEntry::HostCallEntry(const char* name) : name_(name) {
 }
 
 void HostCallEntry::FailNth(int nth, int error) {
-  if (nth < 1 || error == 0) return;
+  Arm({nth, error, false});
+}
+
+void HostCallEntry::FailFrom(int nth, int error) {
+  Arm({nth, error, true});
+}
+
+void HostCallEntry::Arm(Pending pending) {
+  if (pending.countdown < 1 || pending.error == 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  pending_.push_back({nth, error});
+  pending_.push_back(pending);
   armed_.store(true, std::memory_order_release);
 }
 
@@ -84,9 +109,11 @@ int HostCallEntry::TakeFailure() {
   std::lock_guard<std::mutex> lock(mutex_);
   int error = 0;
   for (Pending& pending : pending_) {
-    if (--pending.countdown == 0) error = pending.error;
+    if (pending.countdown > 0) --pending.countdown;
+    if (pending.countdown == 0) error = pending.error;
   }
-  std::erase_if(pending_, [](const Pending& pending) { return pending.countdown <= 0; });
+  std::erase_if(pending_,
+                [](const Pending& pending) { return pending.countdown == 0 && !pending.lasting; });
   armed_.store(!pending_.empty(), std::memory_order_release);
   return error;
 }
@@ -111,6 +138,11 @@ HostCalls& Host() {
       {"renameat2", ::renameat2},
       {"unlink", ::unlink},
       {"lstat", ::lstat},
+      {"fstat", ::fstat},
+      {"fstatat", ::fstatat},
+      {"opendir", ::opendir, FailedOpendir},
+      {"readdir", ::readdir, FailedReaddir},
+      {"closedir", ::closedir, FailedClosedir},
       {"ReadWholeFile", ReadWholeFile, FailedRead},
       {"iconv_open", ::iconv_open, FailedIconvOpen},
       {"iconv", ::iconv},

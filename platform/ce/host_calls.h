@@ -1,9 +1,11 @@
-// The one table through which the core-services stand-in and the simulated device reach the host:
-// each entry is a named host call with its real function, the function in force (a test may put
-// its own in place) and failures a test arranged for its N-th call. A failure arranged for a call
-// makes it fail as the host would, with the given errno, so every failure branch can be reached.
+// The one table through which the core-services stand-in, the simulated device and the Linux
+// back-end reach the host: each entry is a named host call with its real function, the function in
+// force (a test may put its own in place) and failures a test arranged for its N-th call or for
+// every call from the N-th on. A failure makes the call fail as the host would, with the given
+// errno, so every failure branch can be reached, a disk that has gone away included.
 #pragma once
 
+#include <dirent.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pthread.h>
@@ -35,6 +37,8 @@ class HostCallEntry {
   const char* name() const { return name_; }
   // The `nth` call from now (1 = the next one) fails with `error`.
   void FailNth(int nth, int error);
+  // Every call from the `nth` one from now on fails with `error`, until Restore.
+  void FailFrom(int nth, int error);
   // The real function back in force, and no failures pending.
   virtual void Restore();
   // The next entry of the table, or null after the last.
@@ -48,7 +52,9 @@ class HostCallEntry {
   struct Pending {
     int countdown;
     int error;
+    bool lasting;  // fails every call once the countdown has run out
   };
+  void Arm(Pending pending);
   const char* const name_;
   HostCallEntry* next_ = nullptr;
   // Read on every call without the lock, so a table with nothing arranged costs one load.
@@ -99,6 +105,7 @@ class HostCall<R(Args...)> final : public HostCallEntry {
 
 // The entries, named as the host's calls are. `open` and `ioctl` take their optional argument
 // always; `readWholeFile` is the bounded reader of named files (its failure names the path).
+// The calls that return a pointer (opendir, readdir) fail with null and errno set.
 struct HostCalls {
   HostCall<int(const char*, int, mode_t)> open;
   HostCall<int(int)> close;
@@ -117,6 +124,11 @@ struct HostCalls {
   HostCall<int(int, const char*, int, const char*, unsigned int)> renameat2;
   HostCall<int(const char*)> unlink;
   HostCall<int(const char*, struct stat*)> lstat;
+  HostCall<int(int, struct stat*)> fstat;
+  HostCall<int(int, const char*, struct stat*, int)> fstatat;
+  HostCall<DIR*(const char*)> opendir;
+  HostCall<dirent*(DIR*)> readdir;
+  HostCall<int(DIR*)> closedir;
   HostCall<Result<std::string>(const std::string&, size_t, FileKind)> readWholeFile;
   HostCall<iconv_t(const char*, const char*)> iconv_open;
   HostCall<size_t(iconv_t, char**, size_t*, char**, size_t*)> iconv;

@@ -26,6 +26,7 @@
 #include "platform/ce/threads.h"
 #include "platform/ce/tick_count.h"
 #include "platform/device/control.h"
+#include "platform/linux/linux_hardware.h"
 #include "testing/pty_peer.h"
 #include "testing/test_support.h"
 
@@ -133,6 +134,35 @@ std::string DecodeShiftJis(const char* call, int error) {
   return shown;
 }
 
+// A step of the Linux back-end over a tree with one backlight and one SD card, every call from
+// the first armed one on failing, as on a disk that has gone away; armed after the backlight was
+// found when `foundFirst`. "ok", or the reason the step failed with.
+template <class Step>
+std::string OnLinuxHardware(const char* call, int error, bool foundFirst, Step step) {
+  TempDir tree;
+  const std::pair<const char*, const char*> files[] = {
+      {"sys/class/backlight/panel/max_brightness", "9\n"},
+      {"sys/class/backlight/panel/brightness", "1\n"},
+      {"sys/bus/mmc/devices/mmc0/type", "SD\n"},
+      {"sys/bus/mmc/devices/mmc0/cid", "56564853494D30311000000001018193\n"}};
+  for (const auto& [file, content] : files) {
+    std::filesystem::create_directories(std::filesystem::path(tree.File(file)).parent_path());
+    std::ofstream(tree.File(file)) << content;
+  }
+  linuxhw::Settings settings;
+  settings.root = tree.path();
+  linuxhw::LinuxHardware hardware(settings);
+  if (foundFirst && !hardware.BacklightLevel()) return "the backlight was not found";
+  EXPECT_TRUE(sim::FailHostCallFrom(call, 1, error));
+  auto result = step(hardware);
+  ce::RestoreHostCalls();
+  return result ? "ok" : result.error().substr(result.error().rfind(": ") + 2);
+}
+
+Result<hw::SdCid> ReadCard(linuxhw::LinuxHardware& hardware) {
+  return hardware.SdCardCid();
+}
+
 ce::DWORD ReturnAtOnce(void*) {
   return 0;
 }
@@ -182,6 +212,24 @@ const Row kRows[] = {
        return Suspend(c, e);
      },
      Failed(ce::kErrorGenFailure), false, true},
+    // The Linux back-end's listings and checks fail with the host's reason; a listing that will
+    // not close has still been read.
+    {"opendir", EACCES, [](const char* c, int e) { return OnLinuxHardware(c, e, false, ReadCard); },
+     "Permission denied"},
+    {"readdir", EIO, [](const char* c, int e) { return OnLinuxHardware(c, e, false, ReadCard); },
+     "Input/output error"},
+    {"closedir", EIO, [](const char* c, int e) { return OnLinuxHardware(c, e, false, ReadCard); },
+     "ok"},
+    {"fstat", EIO,
+     [](const char* c, int e) {
+       return OnLinuxHardware(c, e, true, [](auto& h) { return h.BacklightLevel(); });
+     },
+     "Input/output error"},
+    {"fstatat", EACCES,
+     [](const char* c, int e) {
+       return OnLinuxHardware(c, e, true, [](auto& h) { return h.SetBacklightLevel(1); });
+     },
+     "Permission denied"},
     // An undefined sequence is one U+FFFD and the conversion resumes; without a converter every
     // byte is undefined; a converter that will not close has still converted.
     {"iconv", EILSEQ, DecodeShiftJis, "?bc"},
@@ -248,6 +296,15 @@ TEST_F(HostCallFailure, AFailureFallsOnTheNthCallOnlyAndResetClearsWhatIsPending
 
   EXPECT_FALSE(sim::FailHostCall("no_such_call", 1, EIO));
   ASSERT_TRUE(sim::FailHostCall("clock_gettime", 1, EINVAL));
+  sim::Reset();
+  EXPECT_NE(ce::GetTickCount(), 0u);
+}
+
+TEST_F(HostCallFailure, AFailureFromTheNthCallOnFailsEveryLaterCallUntilReset) {
+  ASSERT_TRUE(sim::FailHostCallFrom("clock_gettime", 2, EINVAL));
+  EXPECT_NE(ce::GetTickCount(), 0u);
+  for (int call = 2; call <= 5; ++call) EXPECT_EQ(ce::GetTickCount(), 0u) << call;
+  EXPECT_FALSE(sim::FailHostCallFrom("no_such_call", 1, EIO));
   sim::Reset();
   EXPECT_NE(ce::GetTickCount(), 0u);
 }

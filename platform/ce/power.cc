@@ -1,12 +1,10 @@
-// The system power state stand-in. On the simulated device suspend requests are counted, never
-// carried out, so a request never suspends the machine that runs the tests; the Linux back-end
-// passes an allowed request on to the login manager.
+// The system power state stand-in: a suspend request goes to the device hardware, which grants it,
+// refuses it (access denied) or fails to make it (a general failure).
 #include "platform/ce/power.h"
 
 #include "platform/ce/last_error.h"
 #include "platform/device/device.h"
-#include "platform/linux/hardware_tree.h"
-#include "platform/linux/login_manager.h"
+#include "platform/hardware.h"
 
 namespace ce {
 
@@ -21,26 +19,13 @@ DWORD SetSystemPowerState(const WCHAR* stateName, DWORD powerState, DWORD option
     SetLastError(kErrorNotSupported);
     return 0;
   }
-  sim::DeviceAccess access;
-  if (access.state().platform == sim::Platform::kLinux) {
-    if (!access.state().linuxHardware.suspendAllowed) {
-      SetLastError(kErrorAccessDenied);
-      return 0;
-    }
-    if (!linuxhw::ValueOr(linuxhw::SuspendThroughLoginManager(), false)) {
-      SetLastError(kErrorGenFailure);
-      return 0;
-    }
-    return 1;
-  }
-  if (!access.state().suspendAllowed) {
-    SetLastError(kErrorAccessDenied);
+  Result<bool> suspended = hw::HardwareInForce()->Suspend();
+  if (!suspended) {
+    SetLastError(kErrorGenFailure);
     return 0;
   }
-  ++access.state().suspendCount;
-  // A suspend the device could not count in its state file did not happen.
-  if (!access.Commit()) {
-    SetLastError(kErrorGenFailure);
+  if (!*suspended) {
+    SetLastError(kErrorAccessDenied);
     return 0;
   }
   return 1;

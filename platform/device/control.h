@@ -14,7 +14,8 @@
 namespace sim {
 
 // A copy of the current state, and a change made under the device lock. Update is false when the
-// change could not be stored in the state file; it is then undone.
+// change could not be stored in the state file; it is then undone. The hardware in force follows
+// the state's `platform` and `linuxHardware` as Reset and ResetTo read them, not Update.
 DeviceState Snapshot();
 bool Update(const std::function<void(DeviceState&)>& change);
 
@@ -45,6 +46,9 @@ void FailCall(std::string_view name, int nth = 1);
 // host calls: "open", "tcsetattr", ...) from now on fails with `error`, as the host would fail it.
 // False when the table has no such entry.
 bool FailHostCall(std::string_view name, int nth, int error);
+// The same for every call of `name` from the `nth` one on, as a disk that has gone away fails
+// them all, until the next reset.
+bool FailHostCallFrom(std::string_view name, int nth, int error);
 
 // Every platform call since the last reset, as "name(arguments)".
 std::vector<std::string> Journal();

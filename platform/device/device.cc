@@ -13,7 +13,10 @@
 #include "platform/device/call_journal.h"
 #include "platform/device/control.h"
 #include "platform/device/profile.h"
+#include "platform/device/simulated_hardware.h"
 #include "platform/device/state_file.h"
+#include "platform/hardware.h"
+#include "platform/linux/linux_hardware.h"
 
 namespace sim {
 namespace {
@@ -25,6 +28,8 @@ struct Device {
   std::map<std::string, std::vector<int>, std::less<>> pendingFailures;
   std::optional<uint32_t> testClock;
   std::function<uint32_t()> randomSource;
+  // The hardware the profile chose, kept until the profile is read again.
+  std::shared_ptr<hw::Hardware> hardware;
   // The file the state is shared through, if the profile names one, and how deeply the current
   // access is nested (only the outermost one loads and stores).
   std::unique_ptr<StateFile> shared;
@@ -42,8 +47,16 @@ DeviceState StateFromEnvironment() {
   return profile.state;
 }
 
+std::shared_ptr<hw::Hardware> HardwareFor(const DeviceState& state) {
+  if (state.platform == Platform::kLinux) {
+    return std::make_shared<linuxhw::LinuxHardware>(state.linuxHardware);
+  }
+  return MakeSimulatedHardware();
+}
+
 void StartOver(Device& device, const DeviceState& state) {
   device.state = state;
+  device.hardware = HardwareFor(state);
   device.journal.Clear();
   device.pendingFailures.clear();
   ce::RestoreHostCalls();
@@ -202,6 +215,13 @@ bool FailHostCall(std::string_view name, int nth, int error) {
   return true;
 }
 
+bool FailHostCallFrom(std::string_view name, int nth, int error) {
+  ce::HostCallEntry* entry = ce::FindHostCall(name);
+  if (entry == nullptr) return false;
+  entry->FailFrom(nth, error);
+  return true;
+}
+
 std::vector<std::string> Journal() {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
   return TheDevice().journal.Texts();
@@ -234,3 +254,8 @@ void SetRandomSource(std::function<uint32_t()> draw) {
 }
 
 }  // namespace sim
+
+std::shared_ptr<hw::Hardware> hw::HardwareInForce() {
+  std::lock_guard<std::recursive_mutex> lock(sim::DeviceMutex());
+  return sim::TheDevice().hardware;
+}

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "hal/nav61csapi.h"
 #include "platform/ce/display.h"
+#include "platform/hardware.h"
+#include "platform/linux/settings.h"
+#include "platform/nav61csapi/nav61csapi.h"
 
 namespace sim {
 
@@ -22,28 +24,15 @@ struct HostBacked {
   T value{};
 };
 
-// A CID register, most significant byte (the manufacturer) first, last byte CRC-7 and end bit.
-using SdCid = std::array<uint8_t, 16>;
+using SdCid = hw::SdCid;
 // The simulated card: manufacturer 0x56, OEM "VH", product "SIM01", revision 1.0, serial 1,
 // made 2024-01.
 inline constexpr SdCid kDefaultSdCid = {0x56, 0x56, 0x48, 0x53, 0x49, 0x4D, 0x30, 0x31,
                                         0x10, 0x00, 0x00, 0x00, 0x01, 0x01, 0x81, 0x93};
 
-// Which back-end answers the platform calls: the simulated parts of this state, or the host's
+// Which hardware answers the platform calls: the simulated parts of this state, or the host's
 // own hardware through sysfs, configfs and the login manager.
 enum class Platform { kSimulated, kLinux };
-
-// Where the Linux back-end finds the hardware. Every path is taken under `root`, so a test can
-// point it at a fake tree. Empty names choose the first device of its kind in name order.
-struct LinuxHardware {
-  std::string root = "/";
-  std::string backlight;
-  std::string mmc;
-  // USB function mode (from 1) -> the configfs gadget that serves it.
-  std::map<uint32_t, std::string> usbModeGadgets;
-  // Whether a suspend request goes on to the login manager; refused otherwise.
-  bool suspendAllowed = false;
-};
 
 struct DeviceState {
   // Backlight level 0..NAV61CSAPI_BACKLIGHT_MAX_LEVEL of the platform library.
@@ -76,10 +65,10 @@ struct DeviceState {
   // Suspend requests the system granted.
   uint32_t suspendCount = 0;
 
-  // The back-end in force and where its hardware is; both belong to this process, like the
-  // serial port mapping.
+  // The hardware the profile chose and, for Linux, where it is; both belong to this process, like
+  // the serial port mapping, and take effect when the profile is read (Reset, ResetTo).
   Platform platform = Platform::kSimulated;
-  LinuxHardware linuxHardware;
+  linuxhw::Settings linuxHardware;
 
   // The file the device's state is shared through with other processes; empty when the state
   // belongs to this process alone.

@@ -10,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "hal/nav61csapi.h"
 #include "platform/ce/display.h"
 #include "platform/ce/last_error.h"
 #include "platform/ce/power.h"
@@ -18,6 +17,7 @@
 #include "platform/ce/tick_count.h"
 #include "platform/device/control.h"
 #include "platform/device/state_file.h"
+#include "platform/nav61csapi/nav61csapi.h"
 #include "testing/test_support.h"
 
 namespace {

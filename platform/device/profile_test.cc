@@ -225,7 +225,7 @@ TEST(DeviceProfile, TheLinuxBackEndAndItsHardwareBelongToThisProcess) {
       "linux.usb_mode.255 = storage\n",
       "p");
   EXPECT_TRUE(result.problems.empty());
-  const sim::LinuxHardware& hardware = result.state.linuxHardware;
+  const linuxhw::Settings& hardware = result.state.linuxHardware;
   EXPECT_EQ(result.state.platform, sim::Platform::kLinux);
   EXPECT_EQ(hardware.root, "/tmp/tree");
   EXPECT_EQ(hardware.backlight, "intel_backlight");

@@ -1,94 +1,93 @@
-// Backlight levels over /sys/class/backlight/NAME/{brightness,max_brightness,bl_power}. The
-// rounding both ways makes a level read back unchanged whenever the maximum is 9 or more; below
-// that several levels share a brightness and the nearest one reads back.
+// /sys/class/backlight/NAME/{type,brightness,max_brightness,bl_power}. The type ranks follow the
+// kernel's guidance to user space: a firmware interface knows the panel best, a platform driver
+// next, and a raw register interface last; a device without a known type comes after those.
 #include "platform/linux/backlight.h"
 
+#include <array>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "hal/nav61csapi.h"
 #include "platform/ce/display.h"
 #include "platform/linux/hardware_tree.h"
 
 namespace linuxhw {
 namespace {
 
-constexpr uint32_t kLevels = NAV61CSAPI_BACKLIGHT_MAX_LEVEL;
 // bl_power values: the framebuffer blanking states "unblank" and "powerdown".
 constexpr std::string_view kPowerUnblank = "0";
 constexpr std::string_view kPowerDown = "4";
 
-Result<std::string> DeviceFolder(const sim::LinuxHardware& hardware) {
-  std::string classFolder = HostPath(hardware, "sys/class/backlight");
-  if (!hardware.backlight.empty()) return classFolder + "/" + hardware.backlight;
+constexpr std::array<std::string_view, 3> kPreferredTypes = {"firmware", "platform", "raw"};
+
+size_t TypeRank(const std::string& folder) {
+  Result<std::string> type = ReadAttribute(folder + "/type");
+  size_t rank = 0;
+  while (rank < kPreferredTypes.size() && (!type || *type != kPreferredTypes[rank])) ++rank;
+  return rank;
+}
+
+Result<std::string> ChosenName(const Settings& settings, const std::string& classFolder) {
+  if (!settings.backlight.empty()) return settings.backlight;
   Result<std::vector<std::string>> names = DeviceNames(classFolder);
   if (!names) return Failure{names.error()};
   if (names->empty()) return Failure{classFolder + ": no backlight device"};
-  return classFolder + "/" + names->front();
-}
-
-struct Range {
-  std::string folder;
-  uint32_t max;
-};
-
-Result<Range> BrightnessRange(const sim::LinuxHardware& hardware) {
-  Result<std::string> folder = DeviceFolder(hardware);
-  if (!folder) return Failure{folder.error()};
-  Result<uint32_t> max =
-      ReadNumber(*folder + "/max_brightness", std::numeric_limits<int32_t>::max());
-  if (!max) return Failure{max.error()};
-  if (*max == 0) return Failure{*folder + "/max_brightness: 0 gives no range"};
-  return Range{*folder, *max};
+  // Names come in order, so the first of the best rank wins a tie.
+  const std::string* best = nullptr;
+  size_t bestRank = kPreferredTypes.size() + 1;
+  for (const std::string& name : *names) {
+    size_t rank = TypeRank(classFolder + "/" + name);
+    if (rank < bestRank) {
+      best = &name;
+      bestRank = rank;
+    }
+  }
+  return *best;
 }
 
 }  // namespace
 
-uint32_t BrightnessOfLevel(uint32_t level, uint32_t max) {
-  return static_cast<uint32_t>((uint64_t{level} * max * 2 + kLevels) / (2 * kLevels));
+Result<BacklightDevice> FindBacklight(const Settings& settings) {
+  Result<bool> root = CheckRoot(settings);
+  if (!root) return Failure{root.error()};
+  std::string classFolder = HostPath(settings, "sys/class/backlight");
+  Result<std::string> name = ChosenName(settings, classFolder);
+  if (!name) return Failure{name.error()};
+  std::string folder = classFolder + "/" + *name;
+  Result<uint32_t> max =
+      ReadNumber(folder + "/max_brightness", std::numeric_limits<int32_t>::max());
+  if (!max) return Failure{max.error()};
+  if (*max == 0) return Failure{folder + "/max_brightness: 0 gives no range"};
+  BacklightDevice device{*name, folder + "/brightness", folder + "/bl_power", *max, false};
+  device.hasPower = static_cast<bool>(ReadAttribute(device.blPower));
+  return device;
 }
 
-uint32_t LevelOfBrightness(uint32_t brightness, uint32_t max) {
-  return static_cast<uint32_t>((uint64_t{brightness} * kLevels * 2 + max) / (uint64_t{max} * 2));
+Result<uint32_t> ReadBrightness(const BacklightDevice& device) {
+  return ReadNumber(device.brightness, device.max);
 }
 
-Result<uint32_t> BacklightLevel(const sim::LinuxHardware& hardware) {
-  Result<Range> range = BrightnessRange(hardware);
-  if (!range) return Failure{range.error()};
-  Result<uint32_t> brightness = ReadNumber(range->folder + "/brightness", range->max);
-  if (!brightness) return Failure{brightness.error()};
-  return LevelOfBrightness(*brightness, range->max);
+Result<bool> WriteBrightness(const BacklightDevice& device, uint32_t value, int* hostError) {
+  if (value > device.max) {
+    return Failure{device.brightness + ": " + std::to_string(value) + " above the maximum " +
+                   std::to_string(device.max)};
+  }
+  return WriteAttribute(device.brightness, std::to_string(value) + "\n", hostError);
 }
 
-Result<bool> SetBacklightLevel(const sim::LinuxHardware& hardware, uint32_t level) {
-  if (level > kLevels) return Failure{"backlight level " + std::to_string(level) + " above 9"};
-  Result<Range> range = BrightnessRange(hardware);
-  if (!range) return Failure{range.error()};
-  return WriteAttribute(range->folder + "/brightness",
-                        std::to_string(BrightnessOfLevel(level, range->max)) + "\n");
-}
-
-bool HasDisplayPower(const sim::LinuxHardware& hardware) {
-  return static_cast<bool>(DisplayPower(hardware));
-}
-
-Result<uint32_t> DisplayPower(const sim::LinuxHardware& hardware) {
-  Result<std::string> folder = DeviceFolder(hardware);
-  if (!folder) return Failure{folder.error()};
-  Result<std::string> power = ReadAttribute(*folder + "/bl_power");
+Result<uint32_t> ReadDisplayPower(const BacklightDevice& device) {
+  Result<std::string> power = ReadAttribute(device.blPower);
   if (!power) return Failure{power.error()};
   return *power == kPowerUnblank ? ce::kDisplayOn : ce::kDisplayOff;
 }
 
-Result<bool> SetDisplayPower(const sim::LinuxHardware& hardware, uint32_t state) {
+Result<bool> WriteDisplayPower(const BacklightDevice& device, uint32_t state) {
   if (state < ce::kDisplayOn || state > ce::kDisplayOff) {
     return Failure{"display power state " + std::to_string(state) + " outside 1..4"};
   }
-  Result<std::string> folder = DeviceFolder(hardware);
-  if (!folder) return Failure{folder.error()};
   bool lit = state == ce::kDisplayOn || state == ce::kDisplayStandby;
-  return WriteAttribute(*folder + "/bl_power",
-                        std::string(lit ? kPowerUnblank : kPowerDown) + "\n");
+  return WriteAttribute(device.blPower, std::string(lit ? kPowerUnblank : kPowerDown) + "\n");
 }
 
 }  // namespace linuxhw

@@ -1,27 +1,34 @@
 // The backlight and display power of the sysfs backlight class: the device the profile names, or
-// the first one in name order. The ten levels of the platform library spread evenly over the
-// device's brightness range, and its bl_power attribute carries the display power state.
+// the one the kernel documents as preferred by its type (firmware, then platform, then raw; then
+// name order). Its bl_power attribute, where it has one, carries the display power state.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "platform/device/device_state.h"
+#include "platform/linux/settings.h"
 #include "runtime/result.h"
 
 namespace linuxhw {
 
-// The brightness value of `level` (0..9) on a device whose maximum is `max`: round(level*max/9).
-uint32_t BrightnessOfLevel(uint32_t level, uint32_t max);
-// The level nearest to `brightness` on a device whose maximum is `max`.
-uint32_t LevelOfBrightness(uint32_t brightness, uint32_t max);
+// A backlight found once: its attributes' paths and its range, which the kernel fixes.
+struct BacklightDevice {
+  std::string name;
+  std::string brightness;
+  std::string blPower;
+  uint32_t max = 0;
+  bool hasPower = false;
+};
 
-Result<uint32_t> BacklightLevel(const sim::LinuxHardware& hardware);
-Result<bool> SetBacklightLevel(const sim::LinuxHardware& hardware, uint32_t level);
+Result<BacklightDevice> FindBacklight(const Settings& settings);
 
-// Whether the backlight device has a power switch at all.
-bool HasDisplayPower(const sim::LinuxHardware& hardware);
-// The display power state (ce::kDisplayOn or ce::kDisplayOff) and setting one of the four.
-Result<uint32_t> DisplayPower(const sim::LinuxHardware& hardware);
-Result<bool> SetDisplayPower(const sim::LinuxHardware& hardware, uint32_t state);
+Result<uint32_t> ReadBrightness(const BacklightDevice& device);
+// The one write of a brightness value. `hostError` receives the host's errno when it refused the
+// open or the write (EACCES, EROFS: this process may not set it this way), else 0.
+Result<bool> WriteBrightness(const BacklightDevice& device, uint32_t value, int* hostError);
+
+// The display power state (ce::kDisplayOn or ce::kDisplayOff), and setting one of the four.
+Result<uint32_t> ReadDisplayPower(const BacklightDevice& device);
+Result<bool> WriteDisplayPower(const BacklightDevice& device, uint32_t state);
 
 }  // namespace linuxhw

@@ -1,6 +1,6 @@
 // The Linux back-end's access to the host's hardware files (sysfs and configfs) under the root the
-// profile names, so that tests run it against a fake tree. Reads are bounded and checked like any
-// named file; each failure names the path and the reason.
+// profile names, so that tests run it against a fake tree. Every host call goes through the
+// stand-in's table, so a test can fail any of them; each failure names the path and the reason.
 #pragma once
 
 #include <cstdint>
@@ -8,36 +8,45 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device/device_state.h"
+#include "platform/linux/settings.h"
 #include "runtime/result.h"
 
 namespace linuxhw {
 
 // `relative` (a path such as "sys/class/backlight") under the hardware root.
-std::string HostPath(const sim::LinuxHardware& hardware, std::string_view relative);
+std::string HostPath(const Settings& settings, std::string_view relative);
 
-// An attribute's text without the line end and spaces around it.
+// A root other than "/" must be a folder of this process's user or of root: another user could
+// otherwise choose what the back-end reads and writes.
+Result<bool> CheckRoot(const Settings& settings);
+
+// An attribute's value: its first line without the spaces around it. One value per file, read in
+// one read as sysfs gives it; a fake tree written in place may hold an older value's tail after
+// the line, which is not part of the value.
 Result<std::string> ReadAttribute(const std::string& path);
 
 // An attribute holding a decimal number no greater than `max`.
 Result<uint32_t> ReadNumber(const std::string& path, uint32_t max);
 
-// Writes `text` into an existing attribute in one write, as the kernel takes a value.
-Result<bool> WriteAttribute(const std::string& path, std::string_view text);
+// Writes `text` into an existing attribute in one write, as the kernel takes a value. Only a
+// regular file is written: a symbolic link (checked before the open, and the open follows none)
+// or anything else is refused, and nothing is truncated. When the host refused the open or the
+// write, `hostError` (if given) receives its errno, else 0.
+Result<bool> WriteAttribute(const std::string& path, std::string_view text,
+                            int* hostError = nullptr);
 
-// The names in `folder`, in name order.
+// The names in `folder` but "." and "..", in name order.
 Result<std::vector<std::string>> DeviceNames(const std::string& folder);
 
 // Says `problem` on standard error, once while it stays the same, so a failing call that an
 // application repeats does not flood it.
 void ReportProblem(const std::string& problem);
 
-// `result` when it holds a value; otherwise reports its failure and gives `failed`.
+// `result`, its failure reported.
 template <class T>
-T ValueOr(const Result<T>& result, T failed) {
-  if (result) return *result;
-  ReportProblem(result.error());
-  return failed;
+Result<T> Reported(Result<T> result) {
+  if (!result) ReportProblem(result.error());
+  return result;
 }
 
 }  // namespace linuxhw

@@ -4,39 +4,37 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/ce/host_facts.h"
 #include "platform/linux/hardware_tree.h"
 
 namespace linuxhw {
-namespace {
 
-Result<std::string> CardFolder(const sim::LinuxHardware& hardware) {
-  std::string bus = HostPath(hardware, "sys/bus/mmc/devices");
-  if (!hardware.mmc.empty()) return bus + "/" + hardware.mmc;
+Result<std::string> FindSdCard(const Settings& settings) {
+  Result<bool> root = CheckRoot(settings);
+  if (!root) return Failure{root.error()};
+  std::string bus = HostPath(settings, "sys/bus/mmc/devices");
+  if (!settings.mmc.empty()) return bus + "/" + settings.mmc + "/cid";
   Result<std::vector<std::string>> names = DeviceNames(bus);
   if (!names) return Failure{names.error()};
   for (const std::string& name : *names) {
-    // An SDIO function or an eMMC shares the bus; only an SD card has a CID of its own to give.
+    // An SDIO function or an eMMC shares the bus; an SD card, or the memory of a combo card, has
+    // the CID of a card the user inserted.
     Result<std::string> type = ReadAttribute(bus + "/" + name + "/type");
-    if (type && *type == "SD") return bus + "/" + name;
+    if (type && (*type == "SD" || *type == "SDcombo")) return bus + "/" + name + "/cid";
   }
   return Failure{bus + ": no SD card"};
 }
 
-}  // namespace
-
-Result<sim::SdCid> SdCardCid(const sim::LinuxHardware& hardware) {
-  Result<std::string> folder = CardFolder(hardware);
-  if (!folder) return Failure{folder.error()};
-  std::string path = *folder + "/cid";
-  Result<std::string> text = ReadAttribute(path);
+Result<hw::SdCid> ReadSdCid(const std::string& cidPath) {
+  Result<std::string> text = ReadAttribute(cidPath);
   if (!text) return Failure{text.error()};
   auto bytes = ce::ParseHexBytes(*text);
-  if (!bytes || bytes->size() != sim::SdCid().size()) {
-    return Failure{path + ": '" + *text + "' is not 32 hexadecimal digits"};
+  if (!bytes || bytes->size() != hw::SdCid().size()) {
+    return Failure{cidPath + ": '" + *text + "' is not 32 hexadecimal digits"};
   }
-  sim::SdCid cid{};
+  hw::SdCid cid{};
   std::copy(bytes->begin(), bytes->end(), cid.begin());
   return cid;
 }

@@ -19,8 +19,6 @@
 
 #include "hal/vorelhal.h"
 #include "platform/ce/last_error.h"
-#include "platform/device/control.h"
-#include "platform/device/profile.h"
 #include "testing/hal_test.h"
 
 namespace {
@@ -133,9 +131,7 @@ class SuspendThroughLoginManager : public HalTest {
 
   // The Linux back-end with the profile lines `lines`.
   static void UseProfile(const std::string& lines) {
-    sim::ProfileResult profile = sim::ParseProfile("platform = linux\n" + lines, "profile");
-    ASSERT_TRUE(profile.problems.empty()) << profile.problems.front();
-    sim::ResetTo(profile.state);
+    StartFromProfile("platform = linux\n" + lines);
   }
 
   // A private bus as the system bus, and the stand-in login manager on it, owning its name. With a

@@ -4,85 +4,97 @@
 // again, so one already bound where it should be is left alone.
 #include "platform/linux/usb.h"
 
-#include <string>
-#include <vector>
-
 #include "platform/linux/hardware_tree.h"
 
 namespace linuxhw {
 namespace {
 
-std::string GadgetUdc(const sim::LinuxHardware& hardware, const std::string& gadget) {
-  return HostPath(hardware, "sys/kernel/config/usb_gadget") + "/" + gadget + "/UDC";
-}
-
-Result<std::vector<std::string>> Controllers(const sim::LinuxHardware& hardware) {
-  return DeviceNames(HostPath(hardware, "sys/class/udc"));
-}
-
-// The status a USB power supply gives where there is no controller to ask.
-Result<int32_t> PowerSupplyStatus(const sim::LinuxHardware& hardware) {
-  std::string supplies = HostPath(hardware, "sys/class/power_supply");
+// A USB power supply where there is no controller to ask.
+UsbPort PowerSupply(const Settings& settings) {
+  std::string supplies = HostPath(settings, "sys/class/power_supply");
   Result<std::vector<std::string>> names = DeviceNames(supplies);
-  if (!names) return 0;  // a host without power supplies has no cable either
+  if (!names) return {};  // a host without power supplies has no cable either
   for (const std::string& name : *names) {
     std::string folder = supplies + "/" + name;
     Result<std::string> type = ReadAttribute(folder + "/type");
-    if (!type || *type != "USB") continue;
-    Result<uint32_t> online = ReadNumber(folder + "/online", 1);
-    if (!online) return Failure{online.error()};
-    return *online != 0 ? kUsbCableAttached | kUsbCablePc : 0;
+    if (type && *type == "USB") return {UsbPort::Kind::kPowerSupply, "", folder + "/online"};
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-Result<int32_t> UsbStatus(const sim::LinuxHardware& hardware) {
-  Result<std::vector<std::string>> controllers = Controllers(hardware);
-  if (!controllers || controllers->empty()) return PowerSupplyStatus(hardware);
-  std::string path = HostPath(hardware, "sys/class/udc") + "/" + controllers->front() + "/state";
-  Result<std::string> state = ReadAttribute(path);
-  if (!state) return Failure{state.error()};
-  if (*state == "configured" || *state == "addressed") return kUsbCableAttached | kUsbCablePc;
-  if (*state == "not attached") return 0;
-  return kUsbCableAttached;  // powered, default, suspended: a cable, but no PC talking
+Result<UsbPort> FindUsbPort(const Settings& settings) {
+  Result<bool> root = CheckRoot(settings);
+  if (!root) return Failure{root.error()};
+  std::string udc = HostPath(settings, "sys/class/udc");
+  Result<std::vector<std::string>> controllers = DeviceNames(udc);
+  if (!controllers || controllers->empty()) return PowerSupply(settings);
+  const std::string& first = controllers->front();
+  return UsbPort{UsbPort::Kind::kController, first, udc + "/" + first + "/state"};
 }
 
-Result<uint32_t> UsbFunctionMode(const sim::LinuxHardware& hardware) {
-  for (const auto& [mode, gadget] : hardware.usbModeGadgets) {
-    Result<std::string> bound = ReadAttribute(GadgetUdc(hardware, gadget));
+Result<UsbGadgets> FindUsbGadgets(const Settings& settings) {
+  Result<bool> root = CheckRoot(settings);
+  if (!root) return Failure{root.error()};
+  UsbGadgets gadgets;
+  std::string folder = HostPath(settings, "sys/kernel/config/usb_gadget");
+  for (const auto& [mode, gadget] : settings.usbModeGadgets) {
+    gadgets.emplace_back(mode, folder + "/" + gadget + "/UDC");
+  }
+  return gadgets;
+}
+
+Result<int32_t> ReadUsbStatus(const UsbPort& port) {
+  switch (port.kind) {
+    case UsbPort::Kind::kNone:
+      return 0;
+    case UsbPort::Kind::kPowerSupply: {
+      Result<uint32_t> online = ReadNumber(port.attribute, 1);
+      if (!online) return Failure{online.error()};
+      return *online != 0 ? kUsbCableAttached | kUsbCablePc : 0;
+    }
+    case UsbPort::Kind::kController:
+      break;
+  }
+  Result<std::string> state = ReadAttribute(port.attribute);
+  if (!state) return Failure{state.error()};
+  // A host that suspended the bus is still the host at the cable's other end.
+  if (*state == "configured" || *state == "addressed" || *state == "suspended") {
+    return kUsbCableAttached | kUsbCablePc;
+  }
+  if (*state == "not attached") return 0;
+  return kUsbCableAttached;  // attached, powered, default: a cable, but no PC talking
+}
+
+Result<uint32_t> BoundUsbMode(const UsbGadgets& gadgets) {
+  for (const auto& [mode, udc] : gadgets) {
+    Result<std::string> bound = ReadAttribute(udc);
     if (!bound) return Failure{bound.error()};
     if (!bound->empty()) return mode;
   }
   return 0;
 }
 
-Result<bool> EnableUsbFunction(const sim::LinuxHardware& hardware, uint32_t mode) {
+Result<bool> BindUsbMode(const UsbGadgets& gadgets, const UsbPort& port, uint32_t mode) {
   std::string wanted;
+  std::string target;
   if (mode != 0) {
-    auto found = hardware.usbModeGadgets.find(mode);
-    if (found == hardware.usbModeGadgets.end()) {
+    for (const auto& [gadgetMode, udc] : gadgets) {
+      if (gadgetMode == mode) target = udc;
+    }
+    if (target.empty()) {
       return Failure{"USB function mode " + std::to_string(mode) +
                      " has no gadget (linux.usb_mode." + std::to_string(mode) + ")"};
     }
-    Result<std::vector<std::string>> controllers = Controllers(hardware);
-    if (!controllers) return Failure{controllers.error()};
-    if (controllers->empty()) {
-      return Failure{HostPath(hardware, "sys/class/udc") + ": no USB device controller"};
-    }
-    wanted = controllers->front();
+    if (port.kind != UsbPort::Kind::kController) return Failure{"no USB device controller"};
+    wanted = port.controller;
   }
   // Every other gadget lets go of the controller first, as it serves one gadget at a time.
-  std::string target;
-  for (const auto& [gadgetMode, gadget] : hardware.usbModeGadgets) {
-    std::string udc = GadgetUdc(hardware, gadget);
+  for (const auto& [gadgetMode, udc] : gadgets) {
     Result<std::string> bound = ReadAttribute(udc);
     if (!bound) return Failure{bound.error()};
-    if (gadgetMode == mode) {
-      if (*bound == wanted) return true;
-      target = udc;
-    }
+    if (gadgetMode == mode && *bound == wanted) return true;
     if (!bound->empty()) {
       Result<bool> unbound = WriteAttribute(udc, "\n");
       if (!unbound) return unbound;

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/device/device_state.h"
+#include "platform/linux/settings.h"
 #include "runtime/result.h"
 
 namespace linuxhw {
@@ -14,13 +17,28 @@ namespace linuxhw {
 inline constexpr int32_t kUsbCableAttached = 1;
 inline constexpr int32_t kUsbCablePc = 2;
 
-Result<int32_t> UsbStatus(const sim::LinuxHardware& hardware);
+// Where the cable's state is read, found once: the first controller's state, else a USB power
+// supply's online flag, else nowhere (a host with neither has no cable).
+struct UsbPort {
+  enum class Kind { kController, kPowerSupply, kNone };
+  Kind kind = Kind::kNone;
+  std::string controller;  // the controller's name, for binding gadgets
+  std::string attribute;
+};
+
+// The gadgets of the profile's modes: (mode, path of its UDC file), in mode order.
+using UsbGadgets = std::vector<std::pair<uint32_t, std::string>>;
+
+Result<UsbPort> FindUsbPort(const Settings& settings);
+Result<UsbGadgets> FindUsbGadgets(const Settings& settings);
+
+Result<int32_t> ReadUsbStatus(const UsbPort& port);
 
 // The mode whose gadget is bound to a controller; 0 when none is.
-Result<uint32_t> UsbFunctionMode(const sim::LinuxHardware& hardware);
+Result<uint32_t> BoundUsbMode(const UsbGadgets& gadgets);
 
-// Puts mode `mode` in force: its gadget bound to the first controller and every other mode's
-// gadget unbound; mode 0 unbinds them all.
-Result<bool> EnableUsbFunction(const sim::LinuxHardware& hardware, uint32_t mode);
+// Puts `mode` in force: its gadget bound to the port's controller and every other mode's gadget
+// unbound; mode 0 unbinds them all.
+Result<bool> BindUsbMode(const UsbGadgets& gadgets, const UsbPort& port, uint32_t mode);
 
 }  // namespace linuxhw

@@ -9,6 +9,7 @@
 #include "hal/vorelhal.h"
 #include "platform/device/control.h"
 #include "platform/device/profile.h"
+#include "platform/hardware.h"
 #include "strings/dstring.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
@@ -84,7 +85,7 @@ CommandRun Info(CommandLine&) {
     record.Add("version", version, "version: " + version);
     sim::DeviceState device = sim::Snapshot();
     record.Add("platform", std::string(sim::PlatformName(device.platform)),
-               "platform: " + sim::PlatformDescription(device));
+               "platform: " + hw::HardwareInForce()->Describe());
     AddBrightness(record, hal, "brightness: ");
     AddVideoPower(record, hal, "video power: ");
     AddUsb(record, hal, "usb ");

@@ -1,0 +1,88 @@
+// Readings come through WithDevice and changes through ChangeDevice, so a shared state file is
+// loaded and stored as for any access; a change the file could not store fails with that reason
+// (the state file has reported the cause).
+#include "platform/device/simulated_hardware.h"
+
+#include <string>
+
+#include "platform/device/device.h"
+#include "platform/nav61csapi/nav61csapi.h"
+
+namespace sim {
+namespace {
+
+const Failure kNotStored{"the device state could not be stored"};
+
+class SimulatedHardware final : public hw::Hardware {
+ public:
+  Result<uint32_t> HighestBacklightLevel() override { return NAV61CSAPI_BACKLIGHT_MAX_LEVEL; }
+  Result<uint32_t> BacklightLevel() override {
+    return WithDevice([](const DeviceState& s) { return s.backlightLevel; });
+  }
+  Result<bool> SetBacklightLevel(uint32_t level) override {
+    return Change([level](DeviceState& s) { s.backlightLevel = level; });
+  }
+
+  bool HasDisplayPowerControl() override {
+    return WithDevice([](const DeviceState& s) { return s.displayPowerControl; });
+  }
+  Result<uint32_t> DisplayPower() override {
+    return WithDevice([](const DeviceState& s) { return s.displayPower; });
+  }
+  Result<bool> SetDisplayPower(uint32_t state) override {
+    return Change([state](DeviceState& s) { s.displayPower = state; });
+  }
+
+  Result<bool> OpenUsbDevice() override {
+    return WithDevice([](const DeviceState& s) { return s.usbOpenSucceeds; });
+  }
+  Result<int32_t> UsbStatus() override {
+    return WithDevice([](const DeviceState& s) { return s.usbStatus; });
+  }
+  Result<uint32_t> UsbFunctionMode() override {
+    return WithDevice([](const DeviceState& s) { return s.usbFunctionMode; });
+  }
+  Result<bool> SetUsbFunctionMode(uint32_t mode) override {
+    return Change([mode](DeviceState& s) { s.usbFunctionMode = mode; });
+  }
+  Result<bool> EnableUsbFunction() override { return true; }
+
+  Result<hw::SdCid> SdCardCid() override {
+    return WithDevice([](const DeviceState& s) -> Result<hw::SdCid> {
+      if (!s.sdCid) return Failure{"no SD card"};
+      return *s.sdCid;
+    });
+  }
+
+  Result<bool> Suspend() override {
+    // The host is never suspended: a granted request is counted.
+    return ChangeDevice(
+        [](DeviceState& s) -> Result<bool> {
+          if (!s.suspendAllowed) return false;
+          ++s.suspendCount;
+          return true;
+        },
+        Result<bool>(kNotStored));
+  }
+
+  std::string Describe() override { return "simulated"; }
+
+ private:
+  template <class F>
+  static Result<bool> Change(F change) {
+    return ChangeDevice(
+        [&change](DeviceState& s) -> Result<bool> {
+          change(s);
+          return true;
+        },
+        Result<bool>(kNotStored));
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<hw::Hardware> MakeSimulatedHardware() {
+  return std::make_shared<SimulatedHardware>();
+}
+
+}  // namespace sim

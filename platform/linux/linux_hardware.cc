@@ -1,0 +1,94 @@
+// The Linux back-end's answers, each a found device and one attribute: the parts below find the
+// devices and read or write their files; this one keeps what was found and reports failures.
+#include "platform/linux/linux_hardware.h"
+
+#include <utility>
+
+#include "platform/linux/hardware_tree.h"
+#include "platform/linux/login_manager.h"
+#include "platform/linux/sd_card.h"
+
+namespace linuxhw {
+
+LinuxHardware::LinuxHardware(Settings settings)
+    : settings_(std::move(settings)),
+      backlight_([this] { return FindBacklight(settings_); }),
+      gadgets_([this] { return FindUsbGadgets(settings_); }),
+      usbPort_([this] { return FindUsbPort(settings_); }),
+      sdCard_([this] { return FindSdCard(settings_); }) {}
+
+Result<uint32_t> LinuxHardware::HighestBacklightLevel() {
+  return Reported(backlight_.With(
+      [](const BacklightDevice& device) -> Result<uint32_t> { return device.max; }));
+}
+
+Result<uint32_t> LinuxHardware::BacklightLevel() {
+  return Reported(backlight_.With(ReadBrightness));
+}
+
+Result<bool> LinuxHardware::SetBacklightLevel(uint32_t level) {
+  return Reported(backlight_.With([level](const BacklightDevice& device) {
+    // A write this process may not make (hostError EACCES or EROFS) can be made another way here.
+    int hostError = 0;
+    return WriteBrightness(device, level, &hostError);
+  }));
+}
+
+bool LinuxHardware::HasDisplayPowerControl() {
+  Result<bool> control = backlight_.With(
+      [](const BacklightDevice& device) -> Result<bool> { return device.hasPower; });
+  return control && *control;
+}
+
+Result<uint32_t> LinuxHardware::DisplayPower() {
+  return Reported(backlight_.With(ReadDisplayPower));
+}
+
+Result<bool> LinuxHardware::SetDisplayPower(uint32_t state) {
+  return Reported(backlight_.With(
+      [state](const BacklightDevice& device) { return WriteDisplayPower(device, state); }));
+}
+
+Result<bool> LinuxHardware::OpenUsbDevice() {
+  // The controller is the kernel's and always there; a missing one shows in each call.
+  return true;
+}
+
+Result<int32_t> LinuxHardware::UsbStatus() {
+  return Reported(usbPort_.With(ReadUsbStatus));
+}
+
+Result<uint32_t> LinuxHardware::UsbFunctionMode() {
+  return Reported(gadgets_.With(BoundUsbMode));
+}
+
+Result<bool> LinuxHardware::SetUsbFunctionMode(uint32_t mode) {
+  chosenUsbMode_.store(mode);
+  return true;
+}
+
+Result<bool> LinuxHardware::EnableUsbFunction() {
+  uint32_t mode = chosenUsbMode_.load();
+  return Reported(gadgets_.With([this, mode](const UsbGadgets& gadgets) {
+    return usbPort_.With(
+        [&gadgets, mode](const UsbPort& port) { return BindUsbMode(gadgets, port, mode); });
+  }));
+}
+
+Result<hw::SdCid> LinuxHardware::SdCardCid() {
+  return Reported(sdCard_.With(ReadSdCid));
+}
+
+Result<bool> LinuxHardware::Suspend() {
+  if (!settings_.suspendAllowed) return false;
+  return Reported(SuspendThroughLoginManager());
+}
+
+std::string LinuxHardware::Describe() {
+  std::string text = "linux (hardware under " + settings_.root + ", ";
+  Result<std::string> name = backlight_.With(
+      [](const BacklightDevice& device) -> Result<std::string> { return device.name; });
+  return text + (name ? "backlight " + *name : "no backlight: " + name.error()) + ")";
+}
+
+}  // namespace linuxhw
