@@ -146,8 +146,10 @@ TEST(StateFile, ADamagedFileIsReportedKeptAsideAndReplacedByTheProfile) {
   TempDir dir;
   std::string path = dir.File("state");
   // Each damaged file is kept under a name of its own; none overwrites an earlier one.
-  const std::string damagedFiles[] = {
-      "not mine\n", FormatStateFile(DeviceState{}) + "sd.cid = 12\n", std::string(100000, 'x')};
+  const std::string format = std::string(sim::kStateFileFormatLine) + "\n";
+  const std::string damagedFiles[] = {format + "not mine\n",
+                                      FormatStateFile(DeviceState{}) + "sd.cid = 12\n",
+                                      format + std::string(100000, 'x')};
   const std::string asideNames[] = {path + ".bad", path + ".bad.1", path + ".bad.2"};
   for (size_t i = 0; i < std::size(damagedFiles); ++i) {
     const std::string& damaged = damagedFiles[i];
@@ -166,6 +168,37 @@ TEST(StateFile, ADamagedFileIsReportedKeptAsideAndReplacedByTheProfile) {
     for (size_t kept = 0; kept <= i; ++kept) {
       EXPECT_EQ(ReadFileOrFail(asideNames[kept]), damagedFiles[kept]);
     }
+  }
+}
+
+// A regular file that is not a state file is someone's own (notes, the profile itself): it is
+// refused with the reason, read as no state, and left exactly as it is, whatever the access.
+TEST(StateFile, AFileThatIsNotAStateFileIsRefusedAndLeftAsItIs) {
+  TempDir dir;
+  std::string path = dir.File("notes.txt");
+  for (const std::string& text :
+       {std::string("someone's notes\n"), std::string(), std::string("backlight.level = 3\n"),
+        std::string(sim::kStateFileFormatLine)}) {
+    SCOPED_TRACE(text);
+    WriteText(path, text);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    StateFile file(path, Changed());
+    DeviceState state;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.Read(state));
+    EXPECT_FALSE(file.Acquire(state));
+    state.backlightLevel = 9;
+    EXPECT_FALSE(file.Release(state));
+    EXPECT_FALSE(file.Store(Changed()));
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find(path + ": not a device state file"), std::string::npos) << report;
+    EXPECT_EQ(ReadFileOrFail(path), text);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
   }
 }
 
@@ -293,7 +326,7 @@ TEST(StateFile, AKilledWriterLeavesTheOldOrTheNewState) {
     state.backlightLevel = count % 10;
     state.usbStatus = static_cast<int32_t>(count * 7);
     state.registryIdentDesc = {sim::HostBacked<std::string>::Source::kGiven,
-                               "build-" + std::string(count % 300, 'x')};
+                               "build-" + std::string(count % 120, 'x')};
     return state;
   };
   StateFile(path, stateFor(0)).Store(stateFor(0));
