@@ -184,11 +184,17 @@ int main(int argc, char** argv) {
   }
   const CommandRun& run = runs[given.front()].second;
   if (devicePath) setenv("VORELHAL_DEVICE", devicePath->c_str(), 1);
-  // The library falls back to the defaults when it cannot read its profile; halctl was told which
-  // device to drive, so it stops instead.
+  // The library falls back to the defaults when it cannot read its profile, or a line of it;
+  // halctl was told which device to drive, so it stops instead.
   if (const char* profile = std::getenv("VORELHAL_DEVICE"); profile != nullptr && *profile != 0) {
     Result<sim::ProfileResult> read = sim::ReadProfileFile(profile);
     if (!read) return Failed("cannot read the device profile " + read.error());
+    if (!read->problems.empty()) {
+      // The device reports each problem, once however often the profile is read.
+      sim::Reset();
+      return Failed("the device profile " + std::string(profile) +
+                    " has lines it cannot take (above); nothing was done");
+    }
   }
 
   // The device reads its profile now, after --device had its say.
