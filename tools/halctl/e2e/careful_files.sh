@@ -39,6 +39,12 @@ row 0 "bogus" "brightness 1" "VORELHAL_DEVICE=$work/bad-lines.txt $application $
 row 0 "" "" "[[ \$(VORELHAL_DEVICE=$work/bad-lines.txt $application $libraries 2>&1 >/dev/null |
                 grep -c '^$work/bad-lines.txt:') -eq 2 ]]"
 
+# An application that loads and unloads the library 3,000 times grows by at most 100 bytes a
+# cycle. A sanitizer build keeps freed blocks back, so there the cycles only have to run.
+cycle_bound=100
+grep -q 'libasan\|libtsan' <<< "$(ldd "$application")" && cycle_bound=1000000
+row 0 "" "" "(( \$($application $libraries cycles 3000 | cut -d' ' -f1) <= $cycle_bound ))"
+
 # A state file that is someone's own file, or the profile itself, is refused and left as it is.
 printf "someone's notes\n" > notes.txt
 cp notes.txt notes.copy
