@@ -36,6 +36,19 @@ TEST_F(SimulatedDevice, TheNthCallOfANamedFunctionFails) {
   EXPECT_EQ(sim::Journal().front(), "blSetLevel(1)");
 }
 
+// An application pays nothing for the journal: it records only while a test switches it on, and
+// failures arranged for a call fall due either way.
+TEST_F(SimulatedDevice, TheJournalRecordsOnlyWhileSwitchedOn) {
+  sim::RecordJournal(false);
+  sim::FailCall("blGetLevel", 2);
+  EXPECT_EQ(blGetLevel(), 5);
+  EXPECT_EQ(blGetLevel(), -1);
+  EXPECT_TRUE(sim::Journal().empty());
+  sim::RecordJournal(true);
+  EXPECT_EQ(blGetLevel(), 5);
+  EXPECT_EQ(sim::Journal(), std::vector<std::string>{"blGetLevel()"});
+}
+
 TEST_F(SimulatedDevice, TheTestClockMovesOnlyWhenAdvancedAndWraps) {
   sim::UseTestClock(0xFFFFFFF0u);
   EXPECT_EQ(ce::GetTickCount(), 0xFFFFFFF0u);
