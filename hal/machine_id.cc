@@ -4,6 +4,7 @@
 #include "hal/machine_id.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "crypto/rc5.h"
@@ -32,7 +33,10 @@ void WipeText(DString& text) {
 
 int32_t RandomKeyBytes(uint8_t out[kSessionKeySize]) {
   for (int32_t draw = 0; draw < kSessionKeySize; ++draw) {
-    out[kSessionKeySize - 1 - draw] = static_cast<uint8_t>(ce::DrawRandom());
+    std::optional<uint32_t> value = ce::TryDrawRandom();
+    // A refused random source gives a short key, which fails the code rather than the process.
+    if (!value) return draw;
+    out[kSessionKeySize - 1 - draw] = static_cast<uint8_t>(*value);
   }
   return kSessionKeySize;
 }

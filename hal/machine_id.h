@@ -17,7 +17,8 @@ inline constexpr int32_t kIdentityTextStart = 8;
 inline constexpr int32_t kIdentityTextEnd = 20;
 
 // 16 session key bytes from the library's random source: byte 0 is the last of 16 draws modulo
-// 256, byte 15 the first. Returns the key length, 16.
+// 256, byte 15 the first. Returns the key length, 16, or the draws made before the system's random
+// source refused one (fewer than 16).
 int32_t RandomKeyBytes(uint8_t out[kSessionKeySize]);
 
 // The identity code of `text` (padded with zeros to whole 8-byte blocks) into `code`; false (and

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -140,6 +141,21 @@ TEST_F(MachineIdTest, SessionKeyFromTheRandomSource) {
   for (uint32_t i = 0; i < 16; ++i) {
     EXPECT_EQ(bytes[i], static_cast<uint8_t>(0x300 + 7 * (15 - i))) << "key byte " << i;
   }
+}
+
+// A random source that refuses (as under a seccomp filter) fails the code, and the process lives
+// on.
+TEST_F(MachineIdTest, ARefusedRandomSourceFailsTheCode) {
+  GiveIdentifier(Sequence(16));
+  for (int nth : {1, 16}) {
+    SCOPED_TRACE(nth);
+    ASSERT_TRUE(sim::FailHostCall("getrandom", nth, ENOSYS));
+    std::string code;
+    EXPECT_FALSE(GetMachineId(code));
+    EXPECT_EQ(code, "");
+  }
+  std::string code;
+  EXPECT_TRUE(GetMachineId(code));
 }
 
 TEST_F(MachineIdTest, KeySetting) {

@@ -3,10 +3,10 @@
 // at most kMaxKeyFileSize bytes, and only its first line counts.
 #include "hal/machine_key.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "crypto/secure_wipe.h"
+#include "runtime/environment.h"
 #include "runtime/file_read.h"
 
 namespace {
@@ -36,8 +36,8 @@ MachineKey::~MachineKey() {
 }
 
 Result<bool> LoadMachineKey(MachineKey& key) {
-  const char* path = std::getenv(kMachineKeyFileVariable);
-  if (path == nullptr || *path == '\0') {
+  const char* path = SettingFromEnvironment(kMachineKeyFileVariable);
+  if (path == nullptr) {
     std::memcpy(key.bytes, kDefaultKey, kMachineKeyLength);
     return true;
   }

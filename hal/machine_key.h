@@ -1,6 +1,7 @@
 // The library key under which machine identity codes carry their session keys. It is a setting,
 // not a constant of the code: the default text serves unless VORELHAL_MACHINE_KEY_FILE names a file
-// whose first line is the key. The key is never printed, logged or journalled.
+// whose first line is the key (never in a process with more privilege than its caller). The key is
+// never printed, logged or journalled.
 #pragma once
 
 #include <cstddef>

@@ -37,6 +37,38 @@ TEST_F(OsVersionTest, GivesTheRegistryTextInUtf8) {
   EXPECT_EQ(Read(), std::make_pair(true, std::string()));
 }
 
+// The text a profile or a shared state file gives reaches no further than 128 bytes of the caller's
+// buffer, cut before a character that would not fit whole.
+TEST_F(OsVersionTest, WritesAtMost128Bytes) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const std::string twoByte = "\xC3\xA9";
+  std::string twoBytes;
+  for (int i = 0; i < 200; ++i) twoBytes += twoByte;
+  const Case cases[] = {
+      {std::string(300000, 'a'), std::string(127, 'a')},
+      {std::string(127, 'b'), std::string(127, 'b')},
+      {twoBytes, twoBytes.substr(0, 126)},
+      {"x" + twoBytes, "x" + twoBytes.substr(0, 126)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written.size());
+    SetDesc(Source::kGiven, c.text);
+    char buffer[160];
+    std::memset(buffer, '#', sizeof buffer);
+    ASSERT_EQ(Export<HAL_BOOL(char*)>("HAL_GetOSVersion")(buffer), 1);
+    EXPECT_EQ(std::string(buffer), c.written);
+    EXPECT_EQ(std::string(buffer + 128, sizeof buffer - 128), std::string(32, '#'));
+  }
+}
+
+TEST_F(OsVersionTest, ANullBufferIsFalse) {
+  SetDesc(Source::kGiven, "Windows CE");
+  EXPECT_EQ(Export<HAL_BOOL(char*)>("HAL_GetOSVersion")(nullptr), 0);
+}
+
 TEST_F(OsVersionTest, DefaultsToTheHostsOsName) {
   std::optional<std::string> host = ce::HostOsPrettyName();
   if (!host) GTEST_SKIP() << "the host has no PRETTY_NAME";

@@ -26,6 +26,7 @@ void BuildCrc7Table(uint8_t table[256]) {
 }  // namespace
 
 extern "C" HAL_BOOL HAL_GetSDCID(char* out) {
+  if (out == nullptr) return 0;
   out[0] = '\0';
   uint8_t record[NAV61CSAPI_SDCID_RECORD_SIZE] = {};
   if (GetSDCID(record) == 0) return 0;

@@ -74,4 +74,8 @@ TEST_F(SdCard, WithoutACardTheTextIsEmpty) {
   EXPECT_EQ(Read(0), "");
 }
 
+TEST_F(SdCard, ANullBufferIsFalse) {
+  EXPECT_EQ(Export<HAL_BOOL(char*)>("HAL_GetSDCID")(nullptr), 0);
+}
+
 }  // namespace

@@ -68,16 +68,18 @@ VORELHAL_API uint32_t HAL_FreeMemory(void);
 
 /* ---- Device identity ---- */
 /* The SD card's CID as 32 upper-case hexadecimal digits, most significant byte first, with its
-   CRC-7 and end bit; the buffer needs 33 bytes. False and the empty text without a card. */
+   CRC-7 and end bit; the buffer needs 33 bytes. False and the empty text without a card; false for
+   a null buffer. */
 VORELHAL_API HAL_BOOL HAL_GetSDCID(char* out);
 /* The machine identity code: the hardware identifier enciphered under a fresh session key, itself
    enciphered under the library key, as base-32 groups; a new text on every call. The buffer needs
    57 bytes (56 characters for the device's 16-byte identifier). False and the empty text when the
-   kernel gives no identifier of more than 4 bytes or the library key setting is unusable. */
+   kernel gives no identifier of more than 4 bytes, the library key setting is unusable or the
+   system's random source fails. */
 VORELHAL_API HAL_BOOL HAL_GetMachineID(char* out);
 /* The operating system's version text in UTF-8 (registry value HKLM\Ident\Desc). False, and the
-   buffer untouched, when the value cannot be read. The buffer is not bounded: it must hold the
-   text, which the system keeps short. */
+   buffer untouched, when the value cannot be read; false for a null buffer. Pass a buffer of 128
+   bytes: at most 127 bytes of text (whole characters) and the NUL are written. */
 VORELHAL_API HAL_BOOL HAL_GetOSVersion(char* out);
 
 /* ---- Features this device does not have: fixed results, arguments ignored ---- */

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/descriptors.h"
+
 namespace {
 
 Failure SystemFailure(const std::string& name, int error) {
@@ -65,7 +67,7 @@ Result<FileDescriptor> OpenForReading(const std::string& path, FileKind kind) {
   }
   // An input may be a FIFO whose writer comes later, and waiting for it is what a Unix tool does.
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (kind == FileKind::kRegular ? O_NONBLOCK : 0);
-  FileDescriptor file(open(path.c_str(), flags));
+  FileDescriptor file(AboveStandardDescriptors(open(path.c_str(), flags)));
   if (file.get() < 0) return SystemFailure(path, errno);
   Result<bool> checked = CheckDescriptor(file.get(), path, kind);
   if (!checked) return Failure{checked.error()};

@@ -71,6 +71,7 @@ std::string TempDir::File(std::string_view name) const {
 void DeviceTest::SetUp() {
   unsetenv("VORELHAL_DEVICE");
   sim::Reset();
+  sim::RecordJournal(true);
 }
 
 void DeviceTest::TearDown() {

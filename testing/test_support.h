@@ -48,7 +48,7 @@ class TempDir {
   std::string path_;
 };
 
-// Every test starts from the default device, an empty journal and the real clock.
+// Every test starts from the default device, an empty journal that records and the real clock.
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override;

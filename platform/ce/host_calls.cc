@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/descriptors.h"
+
 namespace ce {
 namespace {
 
@@ -23,8 +25,13 @@ namespace {
 HostCallEntry* g_first = nullptr;
 HostCallEntry** g_last = &g_first;
 
+// Every descriptor the stand-ins open is close-on-exec and above the standard ones.
 int OpenFile(const char* path, int flags, mode_t mode) {
-  return ::open(path, flags, mode);
+  return AboveStandardDescriptors(::open(path, flags | O_CLOEXEC, mode));
+}
+
+int EventFd(unsigned int count, int flags) {
+  return AboveStandardDescriptors(::eventfd(count, flags | EFD_CLOEXEC));
 }
 
 int IoctlWith(int fd, unsigned long request, void* argument) {
@@ -132,7 +139,7 @@ HostCalls& Host() {
       {"tcflush", ::tcflush},
       {"tcflow", ::tcflow},
       {"flock", ::flock},
-      {"eventfd", ::eventfd},
+      {"eventfd", EventFd},
       {"fsync", ::fsync},
       {"rename", ::rename},
       {"renameat2", ::renameat2},
@@ -143,6 +150,9 @@ HostCalls& Host() {
       {"opendir", ::opendir, FailedOpendir},
       {"readdir", ::readdir, FailedReaddir},
       {"closedir", ::closedir, FailedClosedir},
+      {"faccessat", ::faccessat},
+      {"fchmod", ::fchmod},
+      {"fchown", ::fchown},
       {"ReadWholeFile", ReadWholeFile, FailedRead},
       {"iconv_open", ::iconv_open, FailedIconvOpen},
       {"iconv", ::iconv},

@@ -104,7 +104,8 @@ class HostCall<R(Args...)> final : public HostCallEntry {
 };
 
 // The entries, named as the host's calls are. `open` and `ioctl` take their optional argument
-// always; `readWholeFile` is the bounded reader of named files (its failure names the path).
+// always; a descriptor `open` or `eventfd` makes is close-on-exec and never 0, 1 or 2;
+// `readWholeFile` is the bounded reader of named files (its failure names the path).
 // The calls that return a pointer (opendir, readdir) fail with null and errno set.
 struct HostCalls {
   HostCall<int(const char*, int, mode_t)> open;
@@ -129,6 +130,9 @@ struct HostCalls {
   HostCall<DIR*(const char*)> opendir;
   HostCall<dirent*(DIR*)> readdir;
   HostCall<int(DIR*)> closedir;
+  HostCall<int(int, const char*, int, int)> faccessat;
+  HostCall<int(int, mode_t)> fchmod;
+  HostCall<int(int, uid_t, gid_t)> fchown;
   HostCall<Result<std::string>(const std::string&, size_t, FileKind)> readWholeFile;
   HostCall<iconv_t(const char*, const char*)> iconv_open;
   HostCall<size_t(iconv_t, char**, size_t*, char**, size_t*)> iconv;

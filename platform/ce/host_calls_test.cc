@@ -26,6 +26,7 @@
 #include "platform/ce/threads.h"
 #include "platform/ce/tick_count.h"
 #include "platform/device/control.h"
+#include "platform/device/state_file.h"
 #include "platform/linux/linux_hardware.h"
 #include "testing/pty_peer.h"
 #include "testing/test_support.h"
@@ -124,6 +125,22 @@ std::string Suspend(const char* call, int error) {
   return Outcome(ce::SetSystemPowerState(nullptr, ce::kPowerStateSuspend, 0) != 0);
 }
 
+// The same after another process changed the shared state, so that the file is read again.
+std::string SuspendAfterAnotherChange(const char* call, int error) {
+  sim::StateFile other(sim::Snapshot().stateFile, sim::DeviceState{});
+  sim::DeviceState state;
+  other.Acquire(state);
+  state.usbStatus = 5;
+  other.Release(state);
+  return Suspend(call, error);
+}
+
+// The same with the write's rename refused, so that the temporary file is removed.
+std::string SuspendWithARefusedRename(const char* call, int error) {
+  EXPECT_TRUE(sim::FailHostCall("rename", 1, ENOSPC));
+  return Suspend(call, error);
+}
+
 // Shift-JIS goes through iconv rather than tables; "abc" reads as "abc".
 std::string DecodeShiftJis(const char* call, int error) {
   Arm(call, error);
@@ -202,8 +219,13 @@ const Row kRows[] = {
      Failed(ce::kErrorDeviceRemoved), true},
     // A change the state file cannot hold is undone, and the call that made it fails.
     {"lstat", EACCES, Suspend, Failed(ce::kErrorGenFailure), false, true},
-    {"ReadWholeFile", EIO, Suspend, Failed(ce::kErrorGenFailure), false, true},
-    {"unlink", EACCES, Suspend, Failed(ce::kErrorGenFailure), false, true},
+    {"ReadWholeFile", EIO, SuspendAfterAnotherChange, Failed(ce::kErrorGenFailure), false, true},
+    {"unlink", EACCES, SuspendWithARefusedRename, Failed(ce::kErrorGenFailure), false, true},
+    {"faccessat", EACCES, Suspend, Failed(ce::kErrorGenFailure), false, true},
+    {"fchmod", EPERM, Suspend, Failed(ce::kErrorGenFailure), false, true},
+    {"fchown", EIO, Suspend, Failed(ce::kErrorGenFailure), false, true},
+    // A process that may not give the file to its owner still writes it (and owns it).
+    {"fchown", EPERM, Suspend, "ok", false, true},
     {"fsync", EIO, Suspend, Failed(ce::kErrorGenFailure), false, true},
     {"rename", ENOSPC, Suspend, Failed(ce::kErrorGenFailure), false, true},
     {"renameat2", EACCES,

@@ -3,22 +3,31 @@
 #include "platform/ce/random.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ce/host_calls.h"
 #include "platform/device/device.h"
 
 namespace ce {
 
-uint32_t DrawRandom() {
+std::optional<uint32_t> TryDrawRandom() {
   uint32_t value = 0;
   if (sim::DrawInstalledRandom(value)) return value;
   for (;;) {
     ssize_t got = Host().getrandom(&value, sizeof value, 0);
     if (got == static_cast<ssize_t>(sizeof value)) return value;
-    // Only an interrupted call can fail here (the kernel's pool is always ready after boot).
-    if (got < 0 && errno != EINTR) std::abort();
+    // An interrupted call is tried again; a short draw cannot happen for 4 bytes, but is retried.
+    if (got < 0 && errno != EINTR) return std::nullopt;
   }
+}
+
+uint32_t DrawRandom() {
+  std::optional<uint32_t> value = TryDrawRandom();
+  if (value) return *value;
+  std::fprintf(stderr, "the system's random source failed: %s\n", std::strerror(errno));
+  std::abort();
 }
 
 }  // namespace ce

@@ -30,7 +30,8 @@ SharingFailures SharingFailuresSinceReset();
 
 // Back to the state of the profile named by VORELHAL_DEVICE (or the defaults when it is unset or
 // empty), with an empty journal, no pending failures, the real clock, the system random source and
-// every host call the host's own.
+// every host call the host's own. The profile's problems are reported once a process, however often
+// it is read.
 // A state file the profile names keeps what it holds (other processes share it).
 void Reset();
 
@@ -50,7 +51,11 @@ bool FailHostCall(std::string_view name, int nth, int error);
 // them all, until the next reset.
 bool FailHostCallFrom(std::string_view name, int nth, int error);
 
-// Every platform call since the last reset, as "name(arguments)".
+// Whether the platform calls are journalled: off until a test switches it on, so an application
+// pays neither the journal's memory nor the time to record; a reset leaves it as it is.
+void RecordJournal(bool on);
+
+// Every platform call journalled since the last reset, as "name(arguments)".
 std::vector<std::string> Journal();
 void ClearJournal();
 

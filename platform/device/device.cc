@@ -1,13 +1,14 @@
 // The one simulated device of the process: its state, journal, pending failures and the test
 // replacements of clock and random source, all behind one lock. The state is built from the
-// profile on first use, so the stand-ins work from the first call, before any static object.
+// profile on first use, so the stand-ins work from the first call, before any static object; the
+// profile is named by the environment only where the process's caller may choose its files.
 #include "platform/device/device.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/ce/host_calls.h"
 #include "platform/device/call_journal.h"
@@ -17,6 +18,7 @@
 #include "platform/device/state_file.h"
 #include "platform/hardware.h"
 #include "platform/linux/linux_hardware.h"
+#include "runtime/environment.h"
 
 namespace sim {
 namespace {
@@ -24,6 +26,9 @@ namespace {
 struct Device {
   DeviceState state;
   CallJournal journal;
+  bool recordJournal = false;
+  // The profile problems reported so far, so a profile read again does not repeat them.
+  std::set<std::string> reportedProblems;
   // Function name -> the counts (1 = next call) at which its calls fail.
   std::map<std::string, std::vector<int>, std::less<>> pendingFailures;
   std::optional<uint32_t> testClock;
@@ -39,11 +44,13 @@ struct Device {
   SharingFailures sharingFailures;
 };
 
-DeviceState StateFromEnvironment() {
-  const char* path = std::getenv("VORELHAL_DEVICE");
-  if (path == nullptr || *path == '\0') return DeviceState{};
+DeviceState StateFromEnvironment(Device& device) {
+  const char* path = SettingFromEnvironment("VORELHAL_DEVICE");
+  if (path == nullptr) return DeviceState{};
   ProfileResult profile = LoadProfileFile(path);
-  for (const std::string& problem : profile.problems) std::cerr << problem << '\n';
+  for (const std::string& problem : profile.problems) {
+    if (device.reportedProblems.insert(problem).second) std::cerr << problem << '\n';
+  }
   return profile.state;
 }
 
@@ -71,7 +78,7 @@ Device& TheDevice(bool* built = nullptr) {
   static Device* device = [built] {
     if (built != nullptr) *built = true;
     auto* created = new Device;
-    StartOver(*created, StateFromEnvironment());
+    StartOver(*created, StateFromEnvironment(*created));
     return created;
   }();
   return *device;
@@ -111,6 +118,14 @@ DeviceState& DeviceAccess::state() {
   return TheDevice().state;
 }
 
+DeviceState& StateForReading() {
+  Device& device = TheDevice();
+  if (device.accessDepth == 0 && device.shared && !device.shared->Read(device.state)) {
+    ++device.sharingFailures.loads;
+  }
+  return device.state;
+}
+
 std::string HexArg(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", value);
@@ -135,13 +150,15 @@ bool FailureDue(std::string_view name) {
 
 bool BeginCall(std::string_view name, std::string_view args) {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  TheDevice().journal.Record(name, args);
+  Device& device = TheDevice();
+  if (device.recordJournal) device.journal.Record(name, args);
   return FailureDue(name);
 }
 
 bool BeginCall(std::string_view name, std::initializer_list<int64_t> numbers) {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  TheDevice().journal.Record(name, numbers);
+  Device& device = TheDevice();
+  if (device.recordJournal) device.journal.Record(name, numbers);
   return FailureDue(name);
 }
 
@@ -167,8 +184,7 @@ bool DrawInstalledRandom(uint32_t& value) {
 }
 
 DeviceState Snapshot() {
-  DeviceAccess access;
-  return access.state();
+  return WithDevice([](const DeviceState& state) { return state; });
 }
 
 bool Update(const std::function<void(DeviceState&)>& change) {
@@ -194,7 +210,7 @@ void Reset() {
   bool built = false;
   TheDevice(&built);
   // A device built just now has read the profile already (and reported its problems once).
-  if (!built) StartOver(TheDevice(), StateFromEnvironment());
+  if (!built) StartOver(TheDevice(), StateFromEnvironment(TheDevice()));
   TheDevice().testClock.reset();
   TheDevice().randomSource = nullptr;
 }
@@ -220,6 +236,11 @@ bool FailHostCallFrom(std::string_view name, int nth, int error) {
   if (entry == nullptr) return false;
   entry->FailFrom(nth, error);
   return true;
+}
+
+void RecordJournal(bool on) {
+  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  TheDevice().recordJournal = on;
 }
 
 std::vector<std::string> Journal() {

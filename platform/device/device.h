@@ -1,6 +1,8 @@
 // The simulated device as the stand-ins see it: one state behind one lock, a journal of the
-// platform calls made, and failures that a test arranged for the N-th call of a named function.
-// The state starts from the profile named by VORELHAL_DEVICE, read on first use.
+// platform calls made (while a test records it), and failures that a test arranged for the N-th
+// call of a named function. The state starts from the profile named by VORELHAL_DEVICE, read on
+// first use. Reads (WithDevice) and changes (ChangeDevice, DeviceAccess) are apart, so a read of a
+// shared state costs one stat of its file while the file is unchanged.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,8 @@
 
 namespace sim {
 
-// Records the call `name(args)` in the journal and tells whether a failure is due for it.
+// Records the call `name(args)` in the journal (while it records) and tells whether a failure is
+// due for it.
 bool BeginCall(std::string_view name, std::string_view args);
 // The same for a call whose arguments are up to four numbers, journalled as "name(a, b, c)". The
 // numbers are kept as they are and written out only when the journal is read, so that a call made
@@ -26,8 +29,9 @@ std::string HexArg(uint32_t value);
 
 std::recursive_mutex& DeviceMutex();
 
-// One access to the device state, under the device lock and, with a state file, under the file's
-// lock with the state loaded from it; a change is written back when the outermost access ends.
+// One access to change the device state, under the device lock and, with a state file, under the
+// file's lock with the state loaded from it; a change is written back when the outermost access
+// ends.
 class DeviceAccess {
  public:
   DeviceAccess();
@@ -47,11 +51,16 @@ class DeviceAccess {
   bool committed_ = false;
 };
 
-// Runs `f` on the device state in one access and returns what it returns.
+// The device state for a read, under the device lock the caller holds: with a state file, brought
+// up to date from it when the file changed since this process last read or wrote it, without the
+// file's lock (a writer replaces the file whole). Inside a DeviceAccess, that access's state.
+DeviceState& StateForReading();
+
+// Runs `f` on the device state for a read and returns what it returns; `f` changes nothing.
 template <class F>
 auto WithDevice(F&& f) {
-  DeviceAccess access;
-  return f(access.state());
+  std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
+  return f(StateForReading());
 }
 
 // Runs `change` on the device state in one access and returns what it returns, or `failed` when

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,19 @@ TEST_F(SimulatedDevice, TheNthCallOfANamedFunctionFails) {
   EXPECT_FALSE(sim::BeginCall("blGetLevel", ""));
   EXPECT_EQ(sim::Journal().size(), 6u);
   EXPECT_EQ(sim::Journal().front(), "blSetLevel(1)");
+}
+
+// An application pays nothing for the journal: it records only while a test switches it on, and
+// failures arranged for a call fall due either way.
+TEST_F(SimulatedDevice, TheJournalRecordsOnlyWhileSwitchedOn) {
+  sim::RecordJournal(false);
+  sim::FailCall("blGetLevel", 2);
+  EXPECT_EQ(blGetLevel(), 5);
+  EXPECT_EQ(blGetLevel(), -1);
+  EXPECT_TRUE(sim::Journal().empty());
+  sim::RecordJournal(true);
+  EXPECT_EQ(blGetLevel(), 5);
+  EXPECT_EQ(sim::Journal(), std::vector<std::string>{"blGetLevel()"});
 }
 
 TEST_F(SimulatedDevice, TheTestClockMovesOnlyWhenAdvancedAndWraps) {
@@ -107,25 +121,29 @@ std::vector<Change> ChangingCalls() {
 
 // A change the state file cannot take fails the call that made it, as a failed call on the device
 // does, and is undone: the process goes on with the device as it was. The file fails at the load
-// (a directory in its place) or at the write (a directory where the new file is made).
+// (a directory in its place) or at the write (a rename the host refuses).
 TEST_F(SimulatedDevice, AChangeTheStateFileCannotTakeFailsTheCallAndIsUndone) {
-  for (std::string blocked : {"device.state", "device.state.tmp"}) {
+  for (bool atLoad : {true, false}) {
     for (const Change& change : ChangingCalls()) {
-      SCOPED_TRACE(blocked + " " + change.name);
+      SCOPED_TRACE(std::string(atLoad ? "load " : "write ") + change.name);
       TempDir dir;
       std::ofstream(dir.File("device.txt")) << "state = device.state\n";
       setenv("VORELHAL_DEVICE", dir.File("device.txt").c_str(), 1);
       sim::Reset();
       ASSERT_EQ(usbOpenDevice(), 1);
-      std::filesystem::remove(dir.File(blocked));
-      std::filesystem::create_directory(dir.File(blocked));
+      if (atLoad) {
+        std::filesystem::remove(dir.File("device.state"));
+        std::filesystem::create_directory(dir.File("device.state"));
+      } else {
+        ASSERT_TRUE(sim::FailHostCall("rename", 1, ENOSPC));
+      }
       testing::internal::CaptureStderr();
       EXPECT_TRUE(change.failsAsOnTheDevice());
       std::string report = testing::internal::GetCapturedStderr();
       EXPECT_FALSE(change.changed(sim::Snapshot()));
-      EXPECT_NE(report.find(dir.File(blocked)), std::string::npos) << report;
+      EXPECT_NE(report.find(dir.File("device.state")), std::string::npos) << report;
       EXPECT_EQ(sim::SharingFailuresSinceReset().stores, 1u);
-      EXPECT_EQ(sim::SharingFailuresSinceReset().loads > 0, blocked == "device.state");
+      EXPECT_EQ(sim::SharingFailuresSinceReset().loads > 0, atLoad);
       unsetenv("VORELHAL_DEVICE");
     }
   }

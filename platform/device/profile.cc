@@ -2,6 +2,8 @@
 // A bad line is reported and skipped, so the device keeps its default for that key.
 #include "platform/device/profile.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <filesystem>
 
@@ -197,7 +199,10 @@ constexpr Key kKeys[] = {
          s.registryIdentDesc = {v == "host" ? Source::kHost : Source::kNone, {}};
          return true;
        }
-       if (!ce::Utf8ToUtf16(v)) return Failure{"expected UTF-8 text"};
+       if (v.size() > kMaxRegistryTextSize || !ce::Utf8ToUtf16(v)) {
+         return Failure{"expected UTF-8 text of at most " + std::to_string(kMaxRegistryTextSize) +
+                        " bytes"};
+       }
        s.registryIdentDesc = {Source::kGiven, std::string(v)};
        return true;
      },
@@ -299,6 +304,16 @@ Result<bool> ParseUsbModeGadget(DeviceState& s, std::string_view key, std::strin
   return named;
 }
 
+// A value as a problem line quotes it: a long one only by its start (whole UTF-8 characters), so
+// a bad value of any size gives a message of one short line.
+std::string Quoted(std::string_view value) {
+  constexpr size_t kQuotedBytes = 40;
+  if (value.size() <= kQuotedBytes) return std::string(value);
+  size_t cut = kQuotedBytes;
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(value.substr(0, cut)) + "...";
+}
+
 // Runs `parse` on one line's value, or says why the value is bad.
 template <class Parse>
 Result<bool> ApplyValue(std::string_view key, std::string_view value, Parse parse) {
@@ -307,8 +322,16 @@ Result<bool> ApplyValue(std::string_view key, std::string_view value, Parse pars
                              ? Failure{"expected one line"}
                              : parse();
   if (applied) return true;
-  return Failure{"bad value '" + std::string(value) + "' for " + std::string(key) + ": " +
+  return Failure{"bad value '" + Quoted(value) + "' for " + std::string(key) + ": " +
                  applied.error()};
+}
+
+// Whether the two paths name one file (the same inode, through a link or another spelling).
+bool SameFile(const std::string& first, const std::string& second) {
+  struct stat one {};
+  struct stat other {};
+  return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }  // namespace
@@ -368,6 +391,12 @@ Result<ProfileResult> ReadProfileFile(const std::string& path) {
   std::filesystem::path state = result.state.stateFile;
   if (!state.empty() && state.is_relative()) {
     result.state.stateFile = (std::filesystem::path(path).parent_path() / state).string();
+  }
+  // Sharing the state through the profile would overwrite the profile with the state's text.
+  if (!result.state.stateFile.empty() && SameFile(result.state.stateFile, path)) {
+    result.problems.push_back(path + ": the state file " + result.state.stateFile +
+                              " is the profile itself; the state is this process's own");
+    result.state.stateFile.clear();
   }
   return result;
 }

@@ -42,6 +42,10 @@ std::vector<Setting> Settings(const DeviceState& state);
 std::string_view PlatformName(Platform platform);
 std::string PlatformDescription(const DeviceState& state);
 
+// The most text the simulated registry serves as HKLM\Ident\Desc, in bytes of UTF-8: what fits a
+// 128-byte buffer with its NUL.
+inline constexpr size_t kMaxRegistryTextSize = 127;
+
 // The most a profile (or a state file) may hold; anything larger is not one.
 inline constexpr size_t kMaxProfileSize = 1024 * 1024;
 
@@ -61,7 +65,7 @@ Result<bool> ApplySetting(DeviceState& state, std::string_view key, std::string_
 
 // Reads the profile at `path`, a regular file of at most kMaxProfileSize bytes; the failure says
 // why it cannot be read ("PATH: is a directory", ...). A relative state file path is taken from the
-// profile's own folder.
+// profile's own folder; a state file that is the profile itself is a problem, and none is used.
 Result<ProfileResult> ReadProfileFile(const std::string& path);
 
 // ReadProfileFile for a device that must start anyway: a file that cannot be read is one problem

@@ -2,6 +2,9 @@
 #include "platform/device/profile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/device/state_file.h"
 #include "testing/hostile_files.h"
@@ -54,8 +57,8 @@ TEST(DeviceProfile, NoneRemovesWhatTheHostWouldGive) {
 
 TEST(DeviceProfile, BadLinesAreReportedWithFileAndLineAndKeepTheDefault) {
   struct Case {
-    const char* line;
-    const char* problem;
+    std::string line;
+    std::string problem;
   } cases[] = {
       {"backlight.level = 10",
        "dev.txt:2: bad value '10' for backlight.level: expected a level 0..9"},
@@ -79,7 +82,11 @@ TEST(DeviceProfile, BadLinesAreReportedWithFileAndLineAndKeepTheDefault) {
        "dev.txt:2: bad value 'zz' for kernel.uuid: expected 1 to 256 hexadecimal bytes, none or "
        "host"},
       {"registry.ident.desc = \xC0\xAF",
-       "dev.txt:2: bad value '\xC0\xAF' for registry.ident.desc: expected UTF-8 text"},
+       "dev.txt:2: bad value '\xC0\xAF' for registry.ident.desc: expected UTF-8 text of at most "
+       "127 bytes"},
+      {"registry.ident.desc = " + std::string(128, 'a'),
+       "dev.txt:2: bad value '" + std::string(40, 'a') +
+           "...' for registry.ident.desc: expected UTF-8 text of at most 127 bytes"},
       {"power.suspend_count = -1",
        "dev.txt:2: bad value '-1' for power.suspend_count: expected a count 0..4294967295"},
       {"usb.status = 3\r4", "dev.txt:2: bad value '3\r4' for usb.status: expected one line"},
@@ -136,6 +143,27 @@ TEST(DeviceProfile, AStateFileIsFoundBesideTheProfile) {
   EXPECT_EQ(sim::LoadProfileFile(relative.path()).state.stateFile, folder + "/device.state");
   TempFile absolute("state = /var/tmp/x.state\n");
   EXPECT_EQ(sim::LoadProfileFile(absolute.path()).state.stateFile, "/var/tmp/x.state");
+}
+
+// A state file that is the profile would replace the profile with the state's text.
+TEST(DeviceProfile, TheProfileItselfIsRefusedAsTheStateFile) {
+  TempDir folder;
+  std::string profile = folder.File("device.txt");
+  ASSERT_EQ(symlink("device.txt", folder.File("alias").c_str()), 0);
+  for (const char* state : {"device.txt", "./device.txt", "alias"}) {
+    SCOPED_TRACE(state);
+    std::string text = std::string("usb.status = 3\nstate = ") + state + "\n";
+    FILE* file = std::fopen(profile.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+    sim::ProfileResult read = sim::LoadProfileFile(profile);
+    EXPECT_EQ(read.state.stateFile, "");
+    EXPECT_EQ(read.state.usbStatus, 3);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0], profile + ": the state file " + folder.File(state) +
+                                    " is the profile itself; the state is this process's own");
+  }
 }
 
 TEST(DeviceProfile, KernelUuidTakesUpTo256Bytes) {

@@ -10,13 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "platform/ce/host_calls.h"
 #include "platform/device/control.h"
 #include "platform/device/device.h"
+#include "platform/nav61csapi/nav61csapi.h"
 #include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
@@ -146,8 +150,10 @@ TEST(StateFile, ADamagedFileIsReportedKeptAsideAndReplacedByTheProfile) {
   TempDir dir;
   std::string path = dir.File("state");
   // Each damaged file is kept under a name of its own; none overwrites an earlier one.
-  const std::string damagedFiles[] = {
-      "not mine\n", FormatStateFile(DeviceState{}) + "sd.cid = 12\n", std::string(100000, 'x')};
+  const std::string format = std::string(sim::kStateFileFormatLine) + "\n";
+  const std::string damagedFiles[] = {format + "not mine\n",
+                                      FormatStateFile(DeviceState{}) + "sd.cid = 12\n",
+                                      format + std::string(100000, 'x')};
   const std::string asideNames[] = {path + ".bad", path + ".bad.1", path + ".bad.2"};
   for (size_t i = 0; i < std::size(damagedFiles); ++i) {
     const std::string& damaged = damagedFiles[i];
@@ -166,6 +172,37 @@ TEST(StateFile, ADamagedFileIsReportedKeptAsideAndReplacedByTheProfile) {
     for (size_t kept = 0; kept <= i; ++kept) {
       EXPECT_EQ(ReadFileOrFail(asideNames[kept]), damagedFiles[kept]);
     }
+  }
+}
+
+// A regular file that is not a state file is someone's own (notes, the profile itself): it is
+// refused with the reason, read as no state, and left exactly as it is, whatever the access.
+TEST(StateFile, AFileThatIsNotAStateFileIsRefusedAndLeftAsItIs) {
+  TempDir dir;
+  std::string path = dir.File("notes.txt");
+  for (const std::string& text :
+       {std::string("someone's notes\n"), std::string(), std::string("backlight.level = 3\n"),
+        std::string(sim::kStateFileFormatLine)}) {
+    SCOPED_TRACE(text);
+    WriteText(path, text);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    StateFile file(path, Changed());
+    DeviceState state;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(file.Read(state));
+    EXPECT_FALSE(file.Acquire(state));
+    state.backlightLevel = 9;
+    EXPECT_FALSE(file.Release(state));
+    EXPECT_FALSE(file.Store(Changed()));
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find(path + ": not a device state file"), std::string::npos) << report;
+    EXPECT_EQ(ReadFileOrFail(path), text);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
   }
 }
 
@@ -293,7 +330,7 @@ TEST(StateFile, AKilledWriterLeavesTheOldOrTheNewState) {
     state.backlightLevel = count % 10;
     state.usbStatus = static_cast<int32_t>(count * 7);
     state.registryIdentDesc = {sim::HostBacked<std::string>::Source::kGiven,
-                               "build-" + std::string(count % 300, 'x')};
+                               "build-" + std::string(count % 120, 'x')};
     return state;
   };
   StateFile(path, stateFor(0)).Store(stateFor(0));
@@ -336,7 +373,74 @@ TEST(StateFile, AKilledWriterLeavesTheOldOrTheNewState) {
   EXPECT_GT(committed, 0u);
 }
 
+// A change keeps the mode of the file it replaces; a file the process may not write takes none,
+// and is left as it was.
+TEST(StateFile, AChangeKeepsTheModeAndAFileThatCannotBeWrittenTakesNone) {
+  TempDir dir;
+  std::string path = dir.File("state");
+  StateFile file(path, DeviceState{});
+  ASSERT_TRUE(file.Store(DeviceState{}));
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  DeviceState state;
+  ASSERT_TRUE(file.Acquire(state));
+  state.usbStatus = 3;
+  ASSERT_TRUE(file.Release(state));
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  std::string before = ReadFileOrFail(path);
+  ASSERT_TRUE(sim::FailHostCall("faccessat", 1, EACCES));
+  ASSERT_TRUE(file.Acquire(state));
+  state.usbStatus = 4;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(file.Release(state));
+  std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find(path + ": cannot write the device state (Permission denied)"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(ReadFileOrFail(path), before);
+  ce::RestoreHostCalls();
+}
+
 class SharedDevice : public DeviceTest {};
+
+int g_fileReads = 0;
+Result<std::string> CountedRead(const std::string& path, size_t limit, FileKind kind) {
+  ++g_fileReads;
+  return ReadWholeFile(path, limit, kind);
+}
+
+// While the file is unchanged a read finds the shared state by the file's status alone: it reads
+// nothing and does not wait for a lock another process holds. A change is seen on the next read.
+TEST_F(SharedDevice, AReadOfAnUnchangedFileReadsNothingAndTakesNoLock) {
+  TempDir dir;
+  std::string profile = dir.File("device.txt");
+  WriteText(profile, "state = device.state\n");
+  setenv("VORELHAL_DEVICE", profile.c_str(), 1);
+  sim::Reset();
+  unsetenv("VORELHAL_DEVICE");
+  ASSERT_EQ(blGetLevel(), 5);
+  g_fileReads = 0;
+  ce::Host().readWholeFile.Replace(CountedRead);
+  int holder = open(dir.File("device.state.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(blGetLevel(), 5);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(g_fileReads, 0);
+  close(holder);
+
+  StateFile other(dir.File("device.state"), DeviceState{});
+  DeviceState theirs;
+  ASSERT_TRUE(other.Acquire(theirs));
+  theirs.backlightLevel = 8;
+  ASSERT_TRUE(other.Release(theirs));
+  g_fileReads = 0;
+  EXPECT_EQ(blGetLevel(), 8);
+  EXPECT_EQ(blGetLevel(), 8);
+  EXPECT_EQ(g_fileReads, 1);
+}
 
 TEST_F(SharedDevice, AProfileWithAStateFileSharesTheDeviceThroughIt) {
   TempDir dir;

@@ -102,6 +102,14 @@ bool StartDevice() {
       Failed(QuotingIn("cannot read the device profile " + read.error(), profile));
       return false;
     }
+    if (!read->problems.empty()) {
+      // The device reports each problem, once however often the profile is read.
+      sim::Reset();
+      Failed(QuotingIn("the device profile " + std::string(profile) +
+                           " has lines it cannot take (above); nothing was done",
+                       profile));
+      return false;
+    }
   }
   sim::Reset();
   return true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/device/control.h"
+#include "runtime/descriptors.h"
 #include "tools/halctl/rate_budget.h"
 
 namespace {
@@ -82,7 +83,8 @@ Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotB
 }
 
 Result<PseudoTerminal> OpenPseudoTerminal() {
-  FileDescriptor master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor master(
+      AboveStandardDescriptors(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)));
   char slave[128] = {};
   if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0 ||
       ptsname_r(master.get(), slave, sizeof slave) != 0) {

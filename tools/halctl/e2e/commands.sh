@@ -30,10 +30,14 @@ row 2 "" "" "halctl backlight dim"
 row 2 "" "" "halctl usb mode 256"
 # The loader's message names the file.
 row 3 "missing.so" "" "halctl --lib missing.so info"
-# A bad profile line is reported once, naming file and line, and the device keeps its default.
-row 0 "" "brightness: 56%" "halctl --device $PWD/bad info"
-row 0 "" "" "[[ \$(halctl --device $PWD/bad info 2>&1 >/dev/null |
-                grep -c \"$PWD/bad:1: bad value '12' for backlight.level\") -eq 1 ]]"
+# A bad profile line is reported once, naming file and line, however the profile is named; halctl
+# then stops, as it does for a profile it cannot read.
+row 1 "halctl: the device profile $PWD/bad has lines it cannot take" "$NOTHING" \
+  "halctl --device $PWD/bad info"
+for named in "--device $PWD/bad" "" ; do
+  row 0 "" "" "[[ \$(VORELHAL_DEVICE=$PWD/bad halctl $named info 2>&1 >/dev/null |
+                  grep -c \"$PWD/bad:1: bad value '12' for backlight.level\") -eq 1 ]]"
+done
 
 # gps: a capture replayed through a pseudo-terminal, its damaged sentence named, the counts.
 row 0 "nmea: 97 ok, 1 bad, 0 incomplete" 'nmea bad $GPGSV,3,3,11,24,51,098,,110,50,31,60,230,46*4B' \

@@ -68,7 +68,7 @@ fi
 lock_refused="cannot open the device state's lock"
 refused "$work/no-folder/state" \
   "$work/no-folder/state.lock: $lock_refused (No such file or directory)"
-refused "$work/notes/state" "$work/notes/state.lock: $lock_refused (Not a directory)"
+refused "$work/notes/state" "cannot read the device state $work/notes/state: Not a directory"
 row 0 "" "" "halctl --device $(profile_for "$work/state") device set usb.status=2"
 # The holder is the locking process itself, so killing it releases the lock.
 (exec 9>"$work/state.lock" && flock 9 && exec sleep 60) &
@@ -84,9 +84,10 @@ row 0 "" "" "grep -qx 'usb.status = 2' $work/state"
 
 # A damaged state file, twice: each kept under its own name, the profile's values in its place.
 profile=$(profile_for "$work/state")
-echo "first damage" > "$work/state"
+format_line="# VorelHAL simulated device state, format 1"
+printf '%s\nfirst damage\n' "$format_line" > "$work/state"
 row 0 "kept as $work/state.bad," "" "halctl --device $profile device"
-echo "second damage" > "$work/state"
+printf '%s\nsecond damage\n' "$format_line" > "$work/state"
 row 0 "kept as $work/state.bad.1," "" "halctl --device $profile device"
 row 0 "" "" "grep -qx 'first damage' $work/state.bad"
 row 0 "" "" "grep -qx 'second damage' $work/state.bad.1"
