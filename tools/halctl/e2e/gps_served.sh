@@ -9,10 +9,14 @@ printf 'state = state\nserial.com3 = %s/no-such-port\n' "$PWD" > dev.txt
 
 # serve ARGS...: gps serve on COM3 in the background as the holder; tty is its terminal.
 serve() {
+  # Emptied here, not by the redirection: the background shell may truncate it only after the wait
+  # below has read the last server's path.
+  : > served
   halctl --device dev.txt gps serve --replay "$capture" --port COM3 "$@" > served 2> served.err &
   holder=$!
   for _ in $(seq 100); do [[ -s served ]] && break; sleep 0.05; done
   tty=$(head -1 served)
+  [[ -n $tty ]] || echo "gps_served: the server printed no terminal: $(head -c 300 served.err)"
 }
 stop_server() {
   kill "-$1" "$holder"
