@@ -19,6 +19,7 @@
 #include <iostream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/device/control.h"
 #include "platform/device/served_ports.h"
@@ -41,6 +42,19 @@ void CatchStopSignals() {
   for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
 }
 
+// Group dialout, where it exists.
+std::optional<gid_t> SerialPortGroup() {
+  group entry{};
+  group* found = nullptr;
+  std::vector<char> names(1024);
+  int error = 0;
+  while ((error = getgrnam_r("dialout", &entry, names.data(), names.size(), &found)) == ERANGE) {
+    names.resize(names.size() * 2);
+  }
+  if (error != 0 || found == nullptr) return std::nullopt;
+  return found->gr_gid;
+}
+
 // The terminal as a receiver's port: raw, so every byte reaches a plain read() unchanged; in group
 // dialout with mode 0660 where that group exists, as serial ports are, so a daemon that drops its
 // privileges to that group (gpsd does) opens it. Opening and closing the slave once also makes the
@@ -57,16 +71,12 @@ std::string PrepareTerminal(const PseudoTerminal& pty) {
   if (tcsetattr(slave.get(), TCSANOW, &line) != 0) {
     return "cannot make " + pty.slavePath + " raw (" + std::strerror(errno) + ")";
   }
-  group entry{};
-  group* dialout = nullptr;
-  char names[4096];
-  if (getgrnam_r("dialout", &entry, names, sizeof names, &dialout) != 0 || dialout == nullptr) {
-    return {};
-  }
-  if (fchown(slave.get(), static_cast<uid_t>(-1), dialout->gr_gid) != 0 ||
-      fchmod(slave.get(), 0660) != 0) {
-    std::cerr << "halctl: gps serve: " << pty.slavePath << " stays out of group dialout ("
-              << std::strerror(errno) << ")\n";
+  std::optional<gid_t> dialout = SerialPortGroup();
+  if (dialout && (fchown(slave.get(), static_cast<uid_t>(-1), *dialout) != 0 ||
+                  fchmod(slave.get(), 0660) != 0)) {
+    std::cerr << "halctl: gps serve: " << pty.slavePath
+              << " cannot be given to group dialout with mode 0660 (" << std::strerror(errno)
+              << ")\n";
   }
   return {};
 }
