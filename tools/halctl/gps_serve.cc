@@ -88,7 +88,7 @@ std::string PrepareTerminal(const PseudoTerminal& pty) {
 // application writes to the receiver is read and dropped, so its writes never block.
 class Listener {
  public:
-  static constexpr auto kFlushGrace = std::chrono::milliseconds(250);
+  static constexpr auto kFlushGrace = std::chrono::milliseconds(500);
 
   explicit Listener(int master) : master_(master) {}
 
