@@ -27,6 +27,7 @@
 #include "platform/ce/last_error.h"
 #include "platform/ce/system_error.h"
 #include "platform/device/device.h"
+#include "platform/device/served_ports.h"
 
 namespace ce {
 namespace {
@@ -251,14 +252,15 @@ uint32_t ComNumber(const WCHAR* name) {
   return (digits == 0 || *at != 0) ? 0 : number;
 }
 
+// A live server's shared mapping comes first, then this process's own, then the host's port.
+// The access is a change: a dead server's mapping found here is dropped from the shared state.
 std::string DevicePath(uint32_t number) {
-  return sim::WithDevice([number](sim::DeviceState& device) {
-    for (const auto* ports : {&device.sharedSerialPorts, &device.serialPorts}) {
-      auto found = ports->find(number);
-      if (found != ports->end()) return found->second;
-    }
-    return "/dev/ttyS" + std::to_string(number - 1);
-  });
+  sim::DeviceAccess access;
+  sim::DeviceState& device = access.state();
+  if (std::optional<std::string> served = sim::UsableSharedPort(device, number)) return *served;
+  auto own = device.serialPorts.find(number);
+  if (own != device.serialPorts.end()) return own->second;
+  return "/dev/ttyS" + std::to_string(number - 1);
 }
 
 BOOL FailWithErrno(int error) {

@@ -23,7 +23,7 @@ BOOL KernelIoControl(DWORD code, const void*, DWORD, void* output, DWORD outputS
     return kFalse;
   }
   using Source = sim::HostBacked<std::vector<uint8_t>>::Source;
-  auto uuid = sim::WithDevice([](sim::DeviceState& device) { return device.kernelUuid; });
+  auto uuid = sim::WithDevice([](const sim::DeviceState& device) { return device.kernelUuid; });
   std::optional<std::vector<uint8_t>> identifier;
   if (uuid.source == Source::kGiven) identifier = uuid.value;
   if (uuid.source == Source::kHost) identifier = HostMachineId();

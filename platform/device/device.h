@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/device/device_state.h"
 
@@ -56,11 +57,12 @@ class DeviceAccess {
 // file's lock (a writer replaces the file whole). Inside a DeviceAccess, that access's state.
 DeviceState& StateForReading();
 
-// Runs `f` on the device state for a read and returns what it returns; `f` changes nothing.
+// Runs `f` on the device state for a read and returns what it returns; `f` sees it as const, as
+// nothing it changed would be stored.
 template <class F>
 auto WithDevice(F&& f) {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  return f(StateForReading());
+  return f(std::as_const(StateForReading()));
 }
 
 // Runs `change` on the device state in one access and returns what it returns, or `failed` when

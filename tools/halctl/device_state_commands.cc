@@ -3,13 +3,16 @@
 // validation, so a value halctl accepts is one a profile accepts, and the errors read the same.
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/device/control.h"
+#include "platform/device/device.h"
 #include "platform/device/profile.h"
+#include "platform/device/served_ports.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 
@@ -27,6 +30,24 @@ void AddSettings(Record& record, const std::vector<sim::Setting>& settings) {
   record.Field("settings", std::move(values));
 }
 
+// The COM ports a live server maps for every process sharing the state, as "served ports: COM3 =
+// /dev/pts/4" and the JSON object "served_ports" of port names and terminals. Reading them drops
+// the mappings of servers that are gone.
+void AddServedPorts(Record& record) {
+  sim::DeviceAccess access;
+  std::map<uint32_t, std::string> served = sim::UsableSharedPorts(access.state());
+  access.Commit();
+  Json ports = Json::object();
+  std::string line;
+  for (const auto& [number, path] : served) {
+    std::string name = "COM" + std::to_string(number);
+    ports[name] = path;
+    line += (line.empty() ? "" : ", ") + name + " = " + path;
+  }
+  record.Add("served_ports", std::move(ports),
+             "served ports: " + (line.empty() ? std::string("none") : line));
+}
+
 int Show(const Output& out) {
   const char* profile = std::getenv("VORELHAL_DEVICE");
   bool hasProfile = profile != nullptr && *profile != '\0';
@@ -40,6 +61,7 @@ int Show(const Output& out) {
       "state file: " + (state.stateFile.empty() ? "none (this process only)" : state.stateFile));
   record.Add("platform", std::string(sim::PlatformName(state.platform)),
              "platform: " + sim::PlatformDescription(state));
+  AddServedPorts(record);
   AddSettings(record, sim::Settings(state));
   out.Print(record);
   return kExitOk;

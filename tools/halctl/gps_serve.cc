@@ -1,19 +1,28 @@
 // A receiver talks whether anyone listens; a replay only makes sense to a listener, so the capture
-// plays while an application has the port open and holds while none has. An application's open
-// ends with a flush of the line, which the master sees in packet mode: from that flush on, every
-// byte reaches it. The shared mapping is put back as it was when a signal ends the command.
+// plays while an application has the port open and holds while none has, whatever the application
+// (a serial channel, gpsd, cat). A served port is claimed through the device's state file, so two
+// servers never share one and a mapping lives no longer than its server; a signal ends the command
+// with the mapping removed.
 #include "tools/halctl/gps_serve.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <iostream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/device/control.h"
+#include "platform/device/served_ports.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/gps_capture.h"
 #include "tools/halctl/rate_budget.h"
@@ -33,10 +42,54 @@ void CatchStopSignals() {
   for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
 }
 
-// Whether an application is reading the slave side, told from the master in packet mode; what the
+// Group dialout, where it exists.
+std::optional<gid_t> SerialPortGroup() {
+  group entry{};
+  group* found = nullptr;
+  std::vector<char> names(1024);
+  int error = 0;
+  while ((error = getgrnam_r("dialout", &entry, names.data(), names.size(), &found)) == ERANGE) {
+    names.resize(names.size() * 2);
+  }
+  if (error != 0 || found == nullptr) return std::nullopt;
+  return found->gr_gid;
+}
+
+// The terminal as a receiver's port: raw, so every byte reaches a plain read() unchanged; in group
+// dialout with mode 0660 where that group exists, as serial ports are, so a daemon that drops its
+// privileges to that group (gpsd does) opens it. Opening and closing the slave once also makes the
+// master see a hang-up until an application opens it. What could not be done, or nothing; a group
+// this user may not give is told on standard error and the terminal stays as it was made.
+std::string PrepareTerminal(const PseudoTerminal& pty) {
+  FileDescriptor slave(open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  termios line{};
+  if (slave.get() < 0 || tcgetattr(slave.get(), &line) != 0) {
+    return "cannot open " + pty.slavePath + " (" + std::strerror(errno) + ")";
+  }
+  cfmakeraw(&line);
+  line.c_cflag |= CLOCAL;
+  if (tcsetattr(slave.get(), TCSANOW, &line) != 0) {
+    return "cannot make " + pty.slavePath + " raw (" + std::strerror(errno) + ")";
+  }
+  std::optional<gid_t> dialout = SerialPortGroup();
+  if (dialout && (fchown(slave.get(), static_cast<uid_t>(-1), *dialout) != 0 ||
+                  fchmod(slave.get(), 0660) != 0)) {
+    std::cerr << "halctl: gps serve: " << pty.slavePath
+              << " cannot be given to group dialout with mode 0660 (" << std::strerror(errno)
+              << ")\n";
+  }
+  return {};
+}
+
+// Whether an application holds the slave side open, told from the master: it sees a hang-up while
+// no one does, and in packet mode it sees the application flush the line. An application that
+// flushes on open does so at once; the capture waits kFlushGrace for that flush, so the flush
+// discards nothing and such an application still reads the capture from where it stands. What the
 // application writes to the receiver is read and dropped, so its writes never block.
 class Listener {
  public:
+  static constexpr auto kFlushGrace = std::chrono::milliseconds(500);
+
   explicit Listener(int master) : master_(master) {}
 
   bool Watch() {
@@ -46,66 +99,82 @@ class Listener {
 
   FeedGate Gate() {
     if (stopSignal != 0) return FeedGate::kStop;
-    Drain();
+    Follow();
     return listening_ ? FeedGate::kSend : FeedGate::kHold;
   }
 
  private:
-  void Drain() {
+  void Follow() {
+    bool flushed = false, hungUp = false;
     pollfd ready{master_, POLLIN, 0};
     while (poll(&ready, 1, 0) > 0) {
       if ((ready.revents & POLLIN) != 0) {
         char packet[4096];
         ssize_t n = read(master_, packet, sizeof packet);
-        if (n > 0 && packet[0] != TIOCPKT_DATA && (packet[0] & TIOCPKT_FLUSHREAD) != 0) {
-          listening_ = true;
+        if (n > 0) {
+          flushed |= packet[0] != TIOCPKT_DATA && (packet[0] & TIOCPKT_FLUSHREAD) != 0;
+          continue;
         }
-        if (n > 0) continue;
       }
-      // The last application closed the port (a read fails the same way).
-      if ((ready.revents & POLLHUP) != 0) listening_ = false;
+      // A read fails the same way once the last application has closed the port.
+      hungUp = (ready.revents & POLLHUP) != 0;
+      break;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (hungUp) {
+      opened_.reset();
+      listening_ = false;
       return;
     }
+    if (!opened_) opened_ = now;
+    listening_ = listening_ || flushed || now - *opened_ >= kFlushGrace;
   }
 
   int master_;
+  std::optional<std::chrono::steady_clock::time_point> opened_;
   bool listening_ = false;
 };
 
-// Maps COM `number` to `path` for every process sharing the device's state, and puts back what
-// was there when it goes, unless another process has mapped the port since.
-class SharedPort {
+// COM `number` mapped to the served terminal for every process that shares the device's state,
+// while this object holds its claim; the mapping goes with it. The port can change hands only once
+// the claim is gone, so what is removed is this server's own mapping.
+class ServedPort {
  public:
-  SharedPort(uint32_t number, std::string path) : number_(number), path_(std::move(path)) {}
-  ~SharedPort() {
-    if (!mapped_) return;
+  ServedPort(uint32_t number, std::string path) : number_(number), path_(std::move(path)) {}
+  ~ServedPort() {
+    if (!claim_) return;
     sim::Update([&](sim::DeviceState& state) {
-      auto& ports = state.sharedSerialPorts;
-      if (ports[number_] != path_) return;
-      if (previous_) {
-        ports[number_] = *previous_;
-      } else {
-        ports.erase(number_);
+      auto mapped = state.sharedSerialPorts.find(number_);
+      if (mapped != state.sharedSerialPorts.end() && mapped->second == path_) {
+        state.sharedSerialPorts.erase(mapped);
       }
     });
   }
-  SharedPort(const SharedPort&) = delete;
-  SharedPort& operator=(const SharedPort&) = delete;
+  ServedPort(const ServedPort&) = delete;
+  ServedPort& operator=(const ServedPort&) = delete;
 
-  bool Map() {
-    mapped_ = sim::Update([&](sim::DeviceState& state) {
-      auto found = state.sharedSerialPorts.find(number_);
-      if (found != state.sharedSerialPorts.end()) previous_ = found->second;
-      state.sharedSerialPorts[number_] = path_;
+  // Why the port cannot be served, or nothing.
+  std::string Claim() {
+    std::string refusal;
+    std::optional<sim::ServedPortClaim> claim;
+    bool stored = sim::Update([&](sim::DeviceState& state) {
+      Result<sim::ServedPortClaim> taken = sim::ClaimServedPort(state, number_, path_);
+      if (taken) {
+        claim.emplace(std::move(*taken));
+      } else {
+        refusal = taken.error();
+      }
     });
-    return mapped_;
+    if (!refusal.empty()) return refusal;
+    if (!stored) return "cannot map COM" + std::to_string(number_) + " in the device's state file";
+    claim_ = std::move(claim);
+    return {};
   }
 
  private:
   uint32_t number_;
   std::string path_;
-  std::optional<std::string> previous_;
-  bool mapped_ = false;
+  std::optional<sim::ServedPortClaim> claim_;
 };
 
 }  // namespace
@@ -123,12 +192,17 @@ int ServeReplay(const ServeOptions& options, const Output& out) {
   }
   Result<PseudoTerminal> pty = OpenPseudoTerminal();
   if (!pty) return Failed("gps serve: " + pty.error());
+  if (std::string problem = PrepareTerminal(*pty); !problem.empty()) {
+    return Failed("gps serve: " + problem);
+  }
   Listener listener(pty->master.get());
   if (!listener.Watch()) return Failed("gps serve: cannot watch the pseudo-terminal");
   CatchStopSignals();
-  SharedPort shared(options.comNumber, pty->slavePath);
-  if (options.comNumber != 0 && !shared.Map()) {
-    return Failed("gps serve: cannot map " + port + " in the device's state file");
+  ServedPort served(options.comNumber, pty->slavePath);
+  if (options.comNumber != 0) {
+    if (std::string refusal = served.Claim(); !refusal.empty()) {
+      return Failed("gps serve: " + refusal);
+    }
   }
   uint32_t rate = static_cast<uint32_t>(options.rate != 0 ? options.rate : options.baud / 10);
   Record record;

@@ -1,6 +1,7 @@
 // halctl gps serve run as a test engineer runs it: an application of the simulated device opens
-// the served COM port through its own channel and must read the capture's receiver bytes exactly,
-// and a signal must end the command with the port's earlier shared mapping back in place.
+// the served COM port through its own channel, which flushes the line on open, and must still read
+// the capture's receiver bytes exactly from their start; a signal must end the command with its
+// mapping gone, and a mapping no server held must not come back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,19 +47,21 @@ Served StartServe(const std::string& profile, const std::string& capture) {
   return {pid, line};
 }
 
-TEST(GpsServe, AnApplicationReadsTheCaptureThroughThePortAndASignalPutsTheMappingBack) {
+TEST(GpsServe, AnApplicationReadsTheCaptureThroughThePortAndASignalRemovesTheMapping) {
   TempDir dir;
   std::string profile = dir.File("device.txt");
   // The application's own mapping of the port gives way to the shared one while it is served.
   std::ofstream(profile) << "state = state\nserial.com3 = /dev/null\n";
   setenv("VORELHAL_DEVICE", profile.c_str(), 1);
   sim::Reset();
-  ASSERT_TRUE(sim::Update([](sim::DeviceState& s) { s.sharedSerialPorts[kServedCom] = "/dev/a"; }));
 
   std::string capture = TestDataPath("gps/com-1289.log");
   std::string body(CaptureBody(ReadFileOrFail(capture)));
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
+    // Left by a server that was killed: it gives way, and does not come back.
+    ASSERT_TRUE(sim::Update(
+        [](sim::DeviceState& s) { s.sharedSerialPorts[kServedCom] = "/dev/pts/999999"; }));
     Served served = StartServe(profile, capture);
     ASSERT_EQ(served.path.rfind("/dev/pts/", 0), 0u) << served.path;
     EXPECT_EQ(sim::Snapshot().sharedSerialPorts.at(kServedCom), served.path);
@@ -79,7 +82,7 @@ TEST(GpsServe, AnApplicationReadsTheCaptureThroughThePortAndASignalPutsTheMappin
     int status = 0;
     ASSERT_EQ(waitpid(served.pid, &status, 0), served.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(sim::Snapshot().sharedSerialPorts.at(kServedCom), "/dev/a");
+    EXPECT_FALSE(sim::Snapshot().sharedSerialPorts.contains(kServedCom));
   }
   unsetenv("VORELHAL_DEVICE");
   sim::Reset();

@@ -1,5 +1,5 @@
-# gps serve: what it refuses before it serves. Serving itself, read through an application's
-# channel, is tested in gps_serve_test.cc.
+# gps serve: what it refuses before it serves. Serving itself is tested in gps_serve_test.cc (an
+# application's own channel), gps_served.sh (cat, the port's claim) and gps_gpsd.sh (gpsd).
 printf 'state = state\n' > shared
 
 row 2 "halctl: --replay is required" "" "halctl gps serve"
