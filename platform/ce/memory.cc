@@ -20,7 +20,8 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
   sim::BeginCall("GlobalMemoryStatus", "");
   if (status == nullptr) return;
   HostMemory host = HostMemoryStatus();
-  auto given = sim::WithDevice([](const sim::DeviceState& device) { return device.memoryAvailVirtual; });
+  auto given =
+      sim::WithDevice([](const sim::DeviceState& device) { return device.memoryAvailVirtual; });
   status->dwLength = sizeof(MEMORYSTATUS);
   status->dwTotalPhys = Clamp32(host.total);
   status->dwAvailPhys = Clamp32(host.available);

@@ -41,7 +41,8 @@ std::string Narrow(const WCHAR* text) {
 // The Ident key as the device state describes it; nothing when the profile removed it.
 std::optional<OpenKey> IdentKey() {
   using Source = sim::HostBacked<std::string>::Source;
-  auto desc = sim::WithDevice([](const sim::DeviceState& device) { return device.registryIdentDesc; });
+  auto desc =
+      sim::WithDevice([](const sim::DeviceState& device) { return device.registryIdentDesc; });
   if (desc.source == Source::kNone) return std::nullopt;
   OpenKey key;
   std::optional<std::string> text =
