@@ -247,11 +247,12 @@ const Row kRows[] = {
        return OnLinuxHardware(c, e, true, [](auto& h) { return h.BacklightLevel(); });
      },
      "Input/output error"},
-    {"fstatat", EACCES,
+    // (A refused write, EACCES, goes on to the login manager: its own tests have it.)
+    {"fstatat", EIO,
      [](const char* c, int e) {
        return OnLinuxHardware(c, e, true, [](auto& h) { return h.SetBacklightLevel(1); });
      },
-     "Permission denied"},
+     "Input/output error"},
     // An undefined sequence is one U+FFFD and the conversion resumes; without a converter every
     // byte is undefined; a converter that will not close has still converted.
     {"iconv", EILSEQ, DecodeShiftJis, "?bc"},

@@ -18,6 +18,8 @@ struct BacklightDevice {
   std::string blPower;
   uint32_t max = 0;
   bool hasPower = false;
+
+  bool operator==(const BacklightDevice&) const = default;
 };
 
 Result<BacklightDevice> FindBacklight(const Settings& settings);

@@ -1,6 +1,8 @@
 // A device of the host found once and then used by every call, so that a getter costs one read of
 // its attribute rather than a folder listing. A use that fails on the device found earlier looks
-// for it again once: a card may have been changed, a device unplugged and another one found.
+// for it again once, and is tried again only when another device is found (a card changed, a
+// device unplugged and another one there): the same device failing keeps its own reason, and a
+// change such as a brightness request is not made twice.
 #pragma once
 
 #include <functional>
@@ -21,13 +23,23 @@ class FoundOnce {
   // there. Any thread; `use` runs without the lock.
   template <class Use>
   auto With(Use use) -> decltype(use(std::declval<const Device&>())) {
-    if (std::shared_ptr<const Device> known = Known()) {
+    std::shared_ptr<const Device> known = Known();
+    if (known) {
       auto used = use(*known);
       if (used) return used;
+      Result<Device> found = find_();
+      if (!found || *found == *known) return used;
+      return UseFound(std::move(*found), use);
     }
     Result<Device> found = find_();
     if (!found) return Failure{found.error()};
-    auto device = std::make_shared<const Device>(std::move(*found));
+    return UseFound(std::move(*found), use);
+  }
+
+ private:
+  template <class Use>
+  auto UseFound(Device found, Use& use) -> decltype(use(std::declval<const Device&>())) {
+    auto device = std::make_shared<const Device>(std::move(found));
     {
       std::lock_guard<std::mutex> lock(mutex_);
       device_ = device;
@@ -35,7 +47,6 @@ class FoundOnce {
     return use(*device);
   }
 
- private:
   std::shared_ptr<const Device> Known() {
     std::lock_guard<std::mutex> lock(mutex_);
     return device_;

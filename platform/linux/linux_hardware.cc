@@ -2,6 +2,7 @@
 // devices and read or write their files; this one keeps what was found and reports failures.
 #include "platform/linux/linux_hardware.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/linux/hardware_tree.h"
@@ -27,10 +28,17 @@ Result<uint32_t> LinuxHardware::BacklightLevel() {
 }
 
 Result<bool> LinuxHardware::SetBacklightLevel(uint32_t level) {
-  return Reported(backlight_.With([level](const BacklightDevice& device) {
-    // A write this process may not make (hostError EACCES or EROFS) can be made another way here.
+  return Reported(backlight_.With([level](const BacklightDevice& device) -> Result<bool> {
     int hostError = 0;
-    return WriteBrightness(device, level, &hostError);
+    Result<bool> written = WriteBrightness(device, level, &hostError);
+    if (written || (hostError != EACCES && hostError != EPERM && hostError != EROFS)) {
+      return written;
+    }
+    // An ordinary user may not write sysfs: the login manager sets the level for the user of the
+    // caller's session, as desktop programs change brightness.
+    Result<bool> asked = SetBrightnessThroughLoginManager(device.name, level);
+    if (asked) return asked;
+    return Failure{written.error() + "; " + asked.error()};
   }));
 }
 

@@ -15,15 +15,22 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/ce/host_calls.h"
+#include "platform/linux/linux_hardware.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -273,6 +280,53 @@ TEST_F(LoginManager, ABacklightNameWithANulIsRefusedBeforeAnyCall) {
   EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error().find("NUL"), std::string::npos) << result.error();
   EXPECT_EQ(ReadFileOrFail(CallLog()), "");
+}
+
+// The Linux backlight asks the login manager only when this process may not write `brightness`
+// (as an ordinary user may not), and the host's refusal stays in the reason when both fail.
+TEST_F(LoginManager, ABacklightThisProcessMayNotWriteIsSetThroughTheSession) {
+  struct Case {
+    const char* what;
+    int writeError;
+    std::optional<std::string> loginManagerMode;
+    bool succeeds;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"read-only attribute", EACCES, std::nullopt, true, "SetBrightness(backlight, panel, 7)\n"},
+      {"read-only file system", EROFS, std::nullopt, true, "SetBrightness(backlight, panel, 7)\n"},
+      {"the session refuses", EACCES, "not in the active session", false,
+       "SetBrightness(backlight, panel, 7)\n"},
+      {"a failing disk is no matter for the session", EIO, std::nullopt, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tree;
+    std::filesystem::create_directories(tree.File("sys/class/backlight/panel"));
+    for (auto [attribute, value] : {std::pair{"max_brightness", "15\n"}, {"brightness", "3\n"}}) {
+      std::ofstream(tree.File(std::string("sys/class/backlight/panel/") + attribute)) << value;
+    }
+    ASSERT_NO_FATAL_FAILURE(StartLoginManager(c.loginManagerMode));
+    linuxhw::Settings settings;
+    settings.root = tree.path();
+    linuxhw::LinuxHardware hardware(settings);
+    Result<uint32_t> found = hardware.BacklightLevel();
+    ASSERT_TRUE(found.ok()) << found.error();
+    ce::FindHostCall("open")->FailFrom(1, c.writeError);
+    Result<bool> set = hardware.SetBacklightLevel(7);
+    ce::RestoreHostCalls();
+    EXPECT_EQ(set.ok(), c.succeeds) << (set ? "set" : set.error());
+    if (!set) {
+      EXPECT_NE(set.error().find(std::strerror(c.writeError)), std::string::npos);
+    }
+    std::error_code missing;
+    EXPECT_EQ(std::filesystem::exists(CallLog(), missing) ? ReadFileOrFail(CallLog()) : "",
+              c.logged);
+    loginManager_.reset();
+    bus_.reset();
+    std::filesystem::remove(CallLog(), missing);
+    std::filesystem::remove(dir_.File("bus"), missing);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct UsbPort {
   Kind kind = Kind::kNone;
   std::string controller;  // the controller's name, for binding gadgets
   std::string attribute;
+
+  bool operator==(const UsbPort&) const = default;
 };
 
 // The gadgets of the profile's modes: (mode, path of its UDC file), in mode order.
