@@ -1,16 +1,8 @@
 # Installs the library as a system library: libVorelHAL.so with its SONAME, the two stand-ins it
 # needs at run time, the public headers, halctl with its manual page and bash completion, a CMake
-# package (find_package(VorelHAL) -> VorelHAL::VorelHAL) and a pkg-config file (vorelhal). Every installed
-# binary finds its siblings through a RUNPATH relative to itself, so the prefix can move. The rules
-# fall into three components (runtime, dev, halctl), one Debian package each.
+# package (find_package(VorelHAL) -> VorelHAL::VorelHAL) and a pkg-config file (vorelhal). Every
+# installed binary finds its siblings through a RUNPATH relative to itself, so the prefix can move.
 include_guard()
-# Libraries go to the multiarch folder GNUInstallDirs picks for /usr, whatever the prefix, so that
-# the Debian packages made from this build hold them where the system's linker looks.
-if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND CMAKE_LIBRARY_ARCHITECTURE)
-  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
-    "Object code libraries (LIBDIR)")
-endif()
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # The SONAME's number follows the symbol version of the exports (VORELHAL_1 in hal/VorelHAL.map):
@@ -18,8 +10,7 @@ include(CMakePackageConfigHelpers)
 # The stand-ins carry the same number, so that the runtime package holds only versioned names.
 set(VORELHAL_SOVERSION 1)
 set_target_properties(VorelHAL vorelce nav61csapi PROPERTIES
-  SOVERSION ${VORELHAL_SOVERSION}
-  VERSION ${VORELHAL_SOVERSION}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
+  SOVERSION ${VORELHAL_SOVERSION} VERSION ${PROJECT_VERSION})
 
 # The stand-ins' include folder is the source tree; only the build uses it.
 foreach(standIn vorelce nav61csapi)
@@ -27,8 +18,16 @@ foreach(standIn vorelce nav61csapi)
     INTERFACE_INCLUDE_DIRECTORIES "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>")
 endforeach()
 
+# The binaries are built with their install RUNPATHs, valid in the build tree too, so that nothing
+# is edited at install time: CMake's editor would pad the build tree's RUNPATH with empty entries,
+# which the loader reads as the current folder. libvorelce needs none.
 file(RELATIVE_PATH binToLib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
-set_target_properties(VorelHAL vorelce nav61csapi PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(VorelHAL vorelce nav61csapi PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+set_target_properties(VorelHAL nav61csapi PROPERTIES INSTALL_RPATH "$ORIGIN")
+if(VOREL_TOOLS)
+  set_target_properties(halctl PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN/${binToLib}")
+endif()
 
 install(TARGETS VorelHAL nav61csapi vorelce EXPORT VorelHALTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
@@ -36,7 +35,6 @@ install(TARGETS VorelHAL nav61csapi vorelce EXPORT VorelHALTargets
 install(FILES hal/vorelhal.h platform/nav61csapi/nav61csapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorelhal
   COMPONENT dev)
 if(VOREL_TOOLS)
-  set_target_properties(halctl PROPERTIES INSTALL_RPATH "$ORIGIN/${binToLib}")
   install(TARGETS halctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT halctl)
   install(FILES tools/halctl/halctl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT halctl)
   # The bash completion, written by halctl itself from its command table (an offline command, so
