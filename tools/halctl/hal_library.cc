@@ -30,10 +30,12 @@ std::string DefaultLibraryPath() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    for (const char* relative : {"../lib/libVorelHAL.so", "libVorelHAL.so"}) {
+    // The library's run-time name (its SONAME), which the runtime package holds without the
+    // development package's link name.
+    for (const char* relative : {"../lib/libVorelHAL.so.1", "libVorelHAL.so.1"}) {
       std::filesystem::path candidate = self.parent_path() / relative;
       if (std::filesystem::exists(candidate, error)) return candidate.lexically_normal().string();
     }
   }
-  return "libVorelHAL.so";
+  return "libVorelHAL.so.1";
 }
