@@ -84,6 +84,12 @@ struct Avx2 {
     highSurrogates = LaneBits(_mm256_cmpeq_epi16(top6, _mm256_set1_epi16(-0x2800)));
   }
 
+  static bool AllAscii(const char16_t* at) {
+    const auto* units = reinterpret_cast<const __m256i*>(at);
+    __m256i any = _mm256_or_si256(_mm256_loadu_si256(units), _mm256_loadu_si256(units + 1));
+    return _mm256_testz_si256(any, _mm256_set1_epi16(-0x80)) != 0;
+  }
+
   static void NarrowAscii(const char16_t* at, uint8_t* out) {
     __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     __m128i bytes =

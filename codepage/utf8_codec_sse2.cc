@@ -119,6 +119,13 @@ struct Sse2 {
                               _mm_cmpeq_epi16(_mm_and_si128(second, top6), high));
   }
 
+  static bool AllAscii(const char16_t* at) {
+    __m128i any = _mm_or_si128(_mm_or_si128(Load128(at), Load128(at + 8)),
+                               _mm_or_si128(Load128(at + 16), Load128(at + 24)));
+    __m128i high = _mm_and_si128(any, _mm_set1_epi16(-0x80));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) == 0xFFFF;
+  }
+
   static void NarrowAscii(const char16_t* at, uint8_t* out) {
     Store128(out, _mm_packus_epi16(Load128(at), Load128(at + 8)));
   }

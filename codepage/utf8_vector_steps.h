@@ -102,7 +102,8 @@ inline void StoreStartLanes(const uint16_t units[16], uint32_t starts, char16_t*
 constexpr int32_t kBlockUnits = 16;
 constexpr int32_t kEncodeReach = 2 * kBlockUnits;
 
-// Encodes blocks from in[i] while 32 units are left before `limit`. Backend::Classify gives the
+// Encodes blocks from in[i] while 32 units are left before `limit`. Backend::AllAscii tells
+// whether 32 units are all ASCII; Backend::Classify gives the
 // masks of a block's units below U+0080, below U+0800 and among the high surrogates, one bit a
 // unit; Backend::NarrowAscii stores 16 ASCII units as bytes; Backend::EncodeShort the 16 units
 // below U+0800 (given the mask of the two-byte ones), returning the bytes; Backend::EncodeEight
@@ -112,6 +113,13 @@ template <class Backend>
 void EncodeBlocks(const char16_t* in, int32_t limit, uint8_t* out, int32_t& i, int64_t& o) {
   while (limit - i >= kEncodeReach) {
     const char16_t* at = in + i;
+    if (Backend::AllAscii(at)) {  // 32 units
+      Backend::NarrowAscii(at, out + o);
+      Backend::NarrowAscii(at + kBlockUnits, out + o + kBlockUnits);
+      i += 2 * kBlockUnits;
+      o += 2 * kBlockUnits;
+      continue;
+    }
     uint32_t ascii;
     uint32_t belowThreeBytes;
     uint32_t highSurrogates;
