@@ -24,6 +24,9 @@ constexpr int32_t kBlock = 16;
 // After vector steps that took nothing, the units (or bytes) the portable loop takes before the
 // steps are tried again.
 constexpr int32_t kStepsRetry = 32;
+// The vector steps work only with more than this many bytes (or units) before the limit; what
+// is left of a stretch below it goes through the portable loops whole.
+constexpr int32_t kStepsLeast = 64;
 
 // Stretches short enough that they cannot run out of room go without checks; what is left
 // when the room is nearly used up goes character by character. Below this many units of room,
@@ -241,24 +244,26 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
 }
 
 // Decodes the leads from state.i up to `limit` as DecodeStretch does, with the vector steps
-// taking what they can and the characters they leave taken one at a time.
+// taking what they can, the characters they leave taken one at a time, and the last bytes, too
+// few for the steps, through DecodeStretch.
 void DecodeStretchWithSteps(const uint8_t* in, int32_t length, int32_t limit, char16_t* destination,
                             Utf8DecodeSteps steps, DecodeState& state) {
   int32_t i = state.i;
   int64_t out = state.out;
   int32_t stepsFrom = i;
-  while (i < limit) {
+  while (limit - i > kStepsLeast) {
     if (i >= stepsFrom) {
       int32_t before = i;
       steps(in, limit, destination, i, out);
       stepsFrom = i == before ? i + kStepsRetry : i + 1;
-      if (i >= limit) break;
+      if (limit - i <= kStepsLeast) break;
     }
     Sequence sequence = ReadSequence(in, i, length);
     out += StoreCodePoint(sequence.codePoint, destination + out);
     i += sequence.bytes;
   }
   state = {i, out};
+  DecodeStretch<Pass::kStore>(in, length, limit, destination, state);
 }
 
 // Decodes from state.i one character at a time while each fits in `capacity`, then counts the
@@ -461,24 +466,26 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
 }
 
 // Encodes the units from state.i up to `limit` as EncodeStretch does, with the vector steps
-// taking what they can and the characters they leave taken one at a time.
+// taking what they can, the characters they leave taken one at a time, and the last units, too
+// few for the steps, through EncodeStretch.
 void EncodeStretchWithSteps(const char16_t* source, int32_t length, int32_t limit, uint8_t* out,
                             Utf8EncodeSteps steps, EncodeState& state) {
   int32_t i = state.i;
   int64_t position = state.position;
   int32_t stepsFrom = i;
-  while (i < limit) {
+  while (limit - i > kStepsLeast) {
     if (i >= stepsFrom) {
       int32_t before = i;
       steps(source, limit, out, i, position);
       stepsFrom = i == before ? i + kStepsRetry : i + 1;
-      if (i >= limit) break;
+      if (limit - i <= kStepsLeast) break;
     }
     Encoded encoded = StoreCharacter(source + i, length - i, out + position);
     i += encoded.units;
     position += encoded.bytes;
   }
   state = {i, position};
+  EncodeStretch(source, length, limit, out, state);
 }
 
 // Encodes from state.i one character at a time while each fits in `capacity`, then counts the

@@ -115,7 +115,7 @@ struct Avx2 {
     return lowBytes + 8 + __builtin_popcount(high);
   }
 
-  static int32_t EncodeEight(const char16_t* at, uint8_t* out) {
+  static int32_t EncodeEight(const char16_t* at, int32_t count, uint8_t* out) {
     __m256i units = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
     __m256i low6 = _mm256_set1_epi32(0x3F);
     __m256i continuation = _mm256_set1_epi32(0x80);
@@ -140,7 +140,8 @@ struct Avx2 {
     int32_t lowBytes = 4 + __builtin_popcount(low);
     Store128(out, _mm256_castsi256_si128(packed));
     Store128(out + lowBytes, _mm256_extracti128_si256(packed, 1));
-    return lowBytes + 4 + __builtin_popcount(high);
+    uint32_t counted = (1u << count) - 1;  // the lanes whose bytes are kept
+    return count + __builtin_popcount(wide & counted) + __builtin_popcount(long3 & counted);
   }
 };
 

@@ -136,12 +136,12 @@ struct Neon {
     return StoreShortForms(forms, twoBytes, out);
   }
 
-  static int32_t EncodeEight(const char16_t* at, uint8_t* out) {
+  static int32_t EncodeEight(const char16_t* at, int32_t count, uint8_t* out) {
     uint16x8_t units = LoadUnits(at);
     uint32_t forms[8];
     vst1q_u32(forms, FormsOf(vmovl_u16(vget_low_u16(units))));
     vst1q_u32(forms + 4, FormsOf(vmovl_u16(vget_high_u16(units))));
-    return StoreForms(forms, at, out);
+    return StoreForms(forms, at, count, out);
   }
 };
 

@@ -137,13 +137,13 @@ struct Sse2 {
     return StoreShortForms(forms, twoBytes, out);
   }
 
-  static int32_t EncodeEight(const char16_t* at, uint8_t* out) {
+  static int32_t EncodeEight(const char16_t* at, int32_t count, uint8_t* out) {
     __m128i units = Load128(at);
     __m128i zero = _mm_setzero_si128();
     uint32_t forms[8];
     Store128(forms, FormsOf(_mm_unpacklo_epi16(units, zero)));
     Store128(forms + 4, FormsOf(_mm_unpackhi_epi16(units, zero)));
-    return StoreForms(forms, at, out);
+    return StoreForms(forms, at, count, out);
   }
 };
 

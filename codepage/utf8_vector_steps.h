@@ -96,19 +96,18 @@ inline void StoreStartLanes(const uint16_t units[16], uint32_t starts, char16_t*
 
 // ---- Encoding ----
 
-// A block is 16 units. A step may write 48 bytes and 12 scratch bytes past its output; with 16
-// units left after it, the room (three bytes a unit) holds them and the bytes stored after it
-// cover the scratch.
+// A block is 16 units. A step may write 48 bytes and up to 28 scratch bytes past its output;
+// with 32 units left after it, the room (three bytes a unit) holds them and the bytes stored
+// after it (one at least a unit) cover the scratch.
 constexpr int32_t kBlockUnits = 16;
-constexpr int32_t kEncodeReach = 2 * kBlockUnits;
+constexpr int32_t kEncodeReach = 3 * kBlockUnits;
 
-// Encodes blocks from in[i] while 32 units are left before `limit`. Backend::AllAscii tells
+// Encodes blocks from in[i] while 48 units are left before `limit`. Backend::AllAscii tells
 // whether 32 units are all ASCII; Backend::Classify gives the
 // masks of a block's units below U+0080, below U+0800 and among the high surrogates, one bit a
 // unit; Backend::NarrowAscii stores 16 ASCII units as bytes; Backend::EncodeShort the 16 units
 // below U+0800 (given the mask of the two-byte ones), returning the bytes; Backend::EncodeEight
-// 8 units that are not high surrogates, returning the bytes. Each may write up to 16 bytes past
-// what it returns.
+// the first `count` (1..8) of 8 units, none of them a high surrogate, returning their bytes.
 template <class Backend>
 void EncodeBlocks(const char16_t* in, int32_t limit, uint8_t* out, int32_t& i, int64_t& o) {
   while (limit - i >= kEncodeReach) {
@@ -130,15 +129,17 @@ void EncodeBlocks(const char16_t* in, int32_t limit, uint8_t* out, int32_t& i, i
       o += kBlockUnits;
       continue;
     }
-    // Whole groups of eight before the first high surrogate, which the portable loop takes.
-    int32_t take = highSurrogates == 0 ? kBlockUnits : __builtin_ctz(highSurrogates) & ~7;
+    // The units before the first high surrogate, which the portable loop takes.
+    int32_t take = highSurrogates == 0 ? kBlockUnits : __builtin_ctz(highSurrogates);
     if (take == kBlockUnits && belowThreeBytes == 0xFFFF) {
       o += Backend::EncodeShort(at, ~ascii & 0xFFFFu, out + o);
       i += kBlockUnits;
       continue;
     }
-    for (int32_t group = 0; group < take; group += 8)
-      o += Backend::EncodeEight(at + group, out + o);
+    for (int32_t group = 0; group < take; group += 8) {
+      int32_t count = take - group < 8 ? take - group : 8;
+      o += Backend::EncodeEight(at + group, count, out + o);
+    }
     i += take;
     if (take < kBlockUnits) return;
   }
@@ -155,11 +156,12 @@ inline int32_t StoreShortForms(const uint16_t forms[16], uint32_t twoBytes, uint
   return n;
 }
 
-// Stores 8 forms of one to three bytes, four bytes a store, the lengths read from the units;
-// returns the bytes.
-inline int32_t StoreForms(const uint32_t forms[8], const char16_t* units, uint8_t* out) {
+// Stores the first `count` of 8 forms of one to three bytes, four bytes a store, the lengths
+// read from the units; returns the bytes.
+inline int32_t StoreForms(const uint32_t forms[8], const char16_t* units, int32_t count,
+                          uint8_t* out) {
   int32_t n = 0;
-  for (int32_t k = 0; k < 8; ++k) {
+  for (int32_t k = 0; k < count; ++k) {
     for (int32_t b = 0; b < 4; ++b) out[n + b] = static_cast<uint8_t>(forms[k] >> (8 * b));
     n += 1 + int32_t{units[k] >= 0x80} + int32_t{units[k] >= 0x800};
   }
