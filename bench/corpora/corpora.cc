@@ -113,7 +113,7 @@ std::string ManualProse(const fs::path& path) {
   return prose;
 }
 
-// The code point at text[i] and its length; a malformed byte reads as U+FFFD.
+// The code point at text[i] and its length; a malformed sequence reads as U+FFFD of one byte.
 char32_t NextCodePoint(const std::string& text, size_t i, size_t& length) {
   auto lead = static_cast<uint8_t>(text[i]);
   length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
@@ -129,6 +129,13 @@ char32_t NextCodePoint(const std::string& text, size_t i, size_t& length) {
       return 0xFFFD;
     }
     c = c << 6 | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are malformed too (some catalogues are in
+  // other encodings, whose bytes can look like such sequences).
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[length] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
+    length = 1;
+    return 0xFFFD;
   }
   return c;
 }
