@@ -54,22 +54,32 @@ struct Utf8Texts {
   std::vector<std::u16string> units;
 };
 
-const Utf8Texts& Utf8Corpus(const std::string& name) {
-  static std::map<std::string, Utf8Texts> corpora;
-  auto found = corpora.find(name);
-  if (found != corpora.end()) return found->second;
-  Utf8Texts& texts = corpora[name];
-  texts.bytes = CorpusTexts(name);
-  for (const std::string& text : texts.bytes) texts.units.push_back(ToUtf16(text));
-  return texts;
-}
-
+// The destinations, with room for the largest text of any corpus built so far.
 std::vector<char16_t> g_units(kCorpusTextBytes * 2);
 std::vector<char> g_bytes(kCorpusTextBytes * 4);
 
-void Utf8DecodeOurs(benchmark::State& state, const std::string& corpus) {
+const Utf8Texts& Utf8Corpus(const std::string& name, size_t bytes = kCorpusTextBytes) {
+  static std::map<std::pair<std::string, size_t>, Utf8Texts> corpora;
+  auto key = std::make_pair(name, bytes);
+  auto found = corpora.find(key);
+  if (found != corpora.end()) return found->second;
+  Utf8Texts& texts = corpora[key];
+  texts.bytes = CorpusTexts(name, bytes);
+  for (const std::string& text : texts.bytes) texts.units.push_back(ToUtf16(text));
+  if (g_units.size() < 2 * bytes + 8) g_units.resize(2 * bytes + 8);
+  if (g_bytes.size() < 4 * bytes + 8) g_bytes.resize(4 * bytes + 8);
+  return texts;
+}
+
+// A UTF-8 case: the corpus and the size of its texts.
+struct Utf8Case {
+  std::string corpus;
+  size_t bytes;
+};
+
+void Utf8DecodeOurs(benchmark::State& state, const Utf8Case& which) {
   Run(
-      state, Utf8Corpus(corpus).bytes,
+      state, Utf8Corpus(which.corpus, which.bytes).bytes,
       [](const std::string& text) {
         return Utf8Decode(text.data(), static_cast<int32_t>(text.size()), g_units.data(),
                           static_cast<int32_t>(g_units.size()) - 1);
@@ -77,9 +87,9 @@ void Utf8DecodeOurs(benchmark::State& state, const std::string& corpus) {
       [](const std::string& text) { return text.size(); });
 }
 
-void Utf8DecodeIcu(benchmark::State& state, const std::string& corpus) {
+void Utf8DecodeIcu(benchmark::State& state, const Utf8Case& which) {
   Run(
-      state, Utf8Corpus(corpus).bytes,
+      state, Utf8Corpus(which.corpus, which.bytes).bytes,
       [](const std::string& text) {
         UErrorCode status = U_ZERO_ERROR;
         int32_t length = 0;
@@ -95,9 +105,9 @@ size_t Utf8Bytes(const std::u16string& text) {
       Utf8Encode(text.data(), static_cast<int32_t>(text.size()), nullptr, 0));
 }
 
-void Utf8EncodeOurs(benchmark::State& state, const std::string& corpus) {
+void Utf8EncodeOurs(benchmark::State& state, const Utf8Case& which) {
   Run(
-      state, Utf8Corpus(corpus).units,
+      state, Utf8Corpus(which.corpus, which.bytes).units,
       [](const std::u16string& text) {
         return Utf8Encode(text.data(), static_cast<int32_t>(text.size()), g_bytes.data(),
                           static_cast<int32_t>(g_bytes.size()) - 1);
@@ -105,9 +115,9 @@ void Utf8EncodeOurs(benchmark::State& state, const std::string& corpus) {
       Utf8Bytes);
 }
 
-void Utf8EncodeIcu(benchmark::State& state, const std::string& corpus) {
+void Utf8EncodeIcu(benchmark::State& state, const Utf8Case& which) {
   Run(
-      state, Utf8Corpus(corpus).units,
+      state, Utf8Corpus(which.corpus, which.bytes).units,
       [](const std::u16string& text) {
         UErrorCode status = U_ZERO_ERROR;
         int32_t length = 0;
@@ -256,13 +266,21 @@ void DecodeIcu(benchmark::State& state, CodePageCase which) {
 }
 
 const bool kRegistered = [] {
-  for (const std::string& corpus : CorpusNames()) {
-    benchmark::RegisterBenchmark(("utf8_decode/" + corpus + "/ours").c_str(), Utf8DecodeOurs,
-                                 corpus);
-    benchmark::RegisterBenchmark(("utf8_decode/" + corpus + "/icu").c_str(), Utf8DecodeIcu, corpus);
-    benchmark::RegisterBenchmark(("utf8_encode/" + corpus + "/ours").c_str(), Utf8EncodeOurs,
-                                 corpus);
-    benchmark::RegisterBenchmark(("utf8_encode/" + corpus + "/icu").c_str(), Utf8EncodeIcu, corpus);
+  // The corpora's 4 KiB texts under the corpus's name, the other sizes after it.
+  const std::vector<std::pair<std::string, size_t>> sizes = {
+      {"", kCorpusTextBytes}, {"_64B", 64},         {"_1KiB", 1024},
+      {"_16KiB", 16 << 10},   {"_64KiB", 64 << 10}, {"_4MiB", 4 << 20}};
+  for (const auto& [suffix, bytes] : sizes) {
+    for (const std::string& corpus : CorpusNames()) {
+      Utf8Case which{corpus, bytes};
+      std::string name = corpus + suffix;
+      benchmark::RegisterBenchmark(("utf8_decode/" + name + "/ours").c_str(), Utf8DecodeOurs,
+                                   which);
+      benchmark::RegisterBenchmark(("utf8_decode/" + name + "/icu").c_str(), Utf8DecodeIcu, which);
+      benchmark::RegisterBenchmark(("utf8_encode/" + name + "/ours").c_str(), Utf8EncodeOurs,
+                                   which);
+      benchmark::RegisterBenchmark(("utf8_encode/" + name + "/icu").c_str(), Utf8EncodeIcu, which);
+    }
   }
   const std::vector<std::pair<std::string, CodePageCase>> cases = {
       {"1252_table", {1252, true, 0}},           {"1251_table", {1251, true, 0}},

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codepage/utf8_kernels.h"
 #include "runtime/byte_order.h"
 
 namespace {
@@ -19,6 +20,13 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 // Units (or bytes) an ASCII block loop takes at once: a vector register of bytes.
 constexpr int32_t kBlock = 16;
+
+// After vector steps that took nothing, the units (or bytes) the portable loop takes before the
+// steps are tried again.
+constexpr int32_t kStepsRetry = 32;
+// The vector steps work only with more than this many bytes (or units) before the limit; what
+// is left of a stretch below it goes through the portable loops whole.
+constexpr int32_t kStepsLeast = 64;
 
 // Stretches short enough that they cannot run out of room go without checks; what is left
 // when the room is nearly used up goes character by character. Below this many units of room,
@@ -235,6 +243,29 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
   state = {i, out};
 }
 
+// Decodes the leads from state.i up to `limit` as DecodeStretch does, with the vector steps
+// taking what they can, the characters they leave taken one at a time, and the last bytes, too
+// few for the steps, through DecodeStretch.
+void DecodeStretchWithSteps(const uint8_t* in, int32_t length, int32_t limit, char16_t* destination,
+                            Utf8DecodeSteps steps, DecodeState& state) {
+  int32_t i = state.i;
+  int64_t out = state.out;
+  int32_t stepsFrom = i;
+  while (limit - i > kStepsLeast) {
+    if (i >= stepsFrom) {
+      int32_t before = i;
+      steps(in, limit, destination, i, out);
+      stepsFrom = i == before ? i + kStepsRetry : i + 1;
+      if (limit - i <= kStepsLeast) break;
+    }
+    Sequence sequence = ReadSequence(in, i, length);
+    out += StoreCodePoint(sequence.codePoint, destination + out);
+    i += sequence.bytes;
+  }
+  state = {i, out};
+  DecodeStretch<Pass::kStore>(in, length, limit, destination, state);
+}
+
 // Decodes from state.i one character at a time while each fits in `capacity`, then counts the
 // rest; returns the number of units stored.
 int64_t DecodeChecked(const uint8_t* in, int32_t length, char16_t* destination, int64_t capacity,
@@ -434,6 +465,29 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
   state = {i, position};
 }
 
+// Encodes the units from state.i up to `limit` as EncodeStretch does, with the vector steps
+// taking what they can, the characters they leave taken one at a time, and the last units, too
+// few for the steps, through EncodeStretch.
+void EncodeStretchWithSteps(const char16_t* source, int32_t length, int32_t limit, uint8_t* out,
+                            Utf8EncodeSteps steps, EncodeState& state) {
+  int32_t i = state.i;
+  int64_t position = state.position;
+  int32_t stepsFrom = i;
+  while (limit - i > kStepsLeast) {
+    if (i >= stepsFrom) {
+      int32_t before = i;
+      steps(source, limit, out, i, position);
+      stepsFrom = i == before ? i + kStepsRetry : i + 1;
+      if (limit - i <= kStepsLeast) break;
+    }
+    Encoded encoded = StoreCharacter(source + i, length - i, out + position);
+    i += encoded.units;
+    position += encoded.bytes;
+  }
+  state = {i, position};
+  EncodeStretch(source, length, limit, out, state);
+}
+
 // Encodes from state.i one character at a time while each fits in `capacity`, then counts the
 // rest as a size query does.
 void EncodeChecked(const char16_t* source, int32_t length, uint8_t* out, int64_t capacity,
@@ -452,6 +506,7 @@ int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, in
   if (length < 0) return 0;
   if (destination == nullptr || capacity <= 0) return ClampToInt32(CountBytes(source, 0, length));
   auto* out = reinterpret_cast<uint8_t*>(destination);
+  Utf8EncodeSteps steps = CurrentUtf8Kernels().encode;
   EncodeState state;
   // No unit takes more than three bytes (a pair four for its two), so a stretch of a third of
   // the room left, less one for a pair's partner, cannot overrun.
@@ -459,7 +514,11 @@ int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, in
     int64_t units = (capacity - state.position) / 3 - 1;
     if (units < kShortestStretch && units < length - state.i) break;
     int32_t limit = units >= length - state.i ? length : state.i + static_cast<int32_t>(units);
-    EncodeStretch(source, length, limit, out, state);
+    if (steps != nullptr) {
+      EncodeStretchWithSteps(source, length, limit, out, steps, state);
+    } else {
+      EncodeStretch(source, length, limit, out, state);
+    }
   }
   EncodeChecked(source, length, out, capacity, state);
   if (state.position <= capacity) out[state.position] = 0;
@@ -477,11 +536,16 @@ int32_t Utf8Decode(const char* source, int32_t length, char16_t* destination, in
   } else {
     // No byte gives more than one unit, so leads up to the room left (less three for the
     // continuation bytes of the last one) cannot overrun.
+    Utf8DecodeSteps steps = CurrentUtf8Kernels().decode;
     while (state.i < length) {
       int64_t bytes = capacity - state.out - 3;
       if (bytes < kShortestStretch && bytes < length - state.i) break;
       int32_t limit = bytes >= length - state.i ? length : state.i + static_cast<int32_t>(bytes);
-      DecodeStretch<Pass::kStore>(in, length, limit, destination, state);
+      if (steps != nullptr) {
+        DecodeStretchWithSteps(in, length, limit, destination, steps, state);
+      } else {
+        DecodeStretch<Pass::kStore>(in, length, limit, destination, state);
+      }
     }
     written = DecodeChecked(in, length, destination, capacity, state);
     if (state.out <= capacity) destination[state.out] = 0;

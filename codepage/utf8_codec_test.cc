@@ -1,5 +1,6 @@
 // Tests of the UTF-8 codec against ICU, on every UTF-16 unit, random text and malformed input,
-// and against the previous codec on real text, random bytes and units at every capacity.
+// and against the previous codec on real text, random bytes and units at every capacity, with
+// each vector kernel set this machine can run forced in turn (the portable loops among them).
 #include "codepage/utf8_codec.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "codepage/utf8_codec_reference.h"
+#include "codepage/utf8_kernels.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -353,7 +355,27 @@ TEST(Utf8Codec, LongAsciiRunsAndTheirEdges) {
   }
 }
 
-// ---- The same results as the previous codec ----
+// ---- The same results as the previous codec, with every kernel set ----
+
+// Runs each test with one kernel set forced, and puts the best back afterwards.
+class Utf8CodecAgainstReference : public testing::TestWithParam<size_t> {
+ protected:
+  void SetUp() override { UseUtf8Kernels(Utf8KernelChoices()[GetParam()]); }
+  void TearDown() override { UseUtf8Kernels(Utf8KernelChoices().back()); }
+};
+
+std::string KernelName(const testing::TestParamInfo<size_t>& info) {
+  return Utf8KernelChoices()[info.param].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Utf8CodecAgainstReference,
+                         testing::Range<size_t>(0, Utf8KernelChoices().size()), KernelName);
+
+TEST(Utf8Kernels, TheBestSetIsTheDefaultAndThePortableOneIsAlwaysThere) {
+  ASSERT_FALSE(Utf8KernelChoices().empty());
+  EXPECT_STREQ(Utf8KernelChoices().front().name, "portable");
+  EXPECT_EQ(&CurrentUtf8Kernels(), &Utf8KernelChoices().back());
+}
 
 // Sentences of every script the device shows, and text of mixed scripts.
 const char* const kRealText[] = {
@@ -447,7 +469,7 @@ std::u16string ReferenceDecode(const std::string& bytes) {
 
 // Every cut of real text (a character split included) and the text repeated past the sizes of
 // the ASCII blocks and the unchecked stretches, both ways.
-TEST(Utf8CodecAgainstReference, RealTextOfEveryScriptAtEveryCut) {
+TEST_P(Utf8CodecAgainstReference, RealTextOfEveryScriptAtEveryCut) {
   std::string all;
   for (const char* sentence : kRealText) {
     std::string text = sentence;
@@ -469,7 +491,7 @@ TEST(Utf8CodecAgainstReference, RealTextOfEveryScriptAtEveryCut) {
 }
 
 // ASCII runs of every length around the block sizes, alone and between other characters.
-TEST(Utf8CodecAgainstReference, AsciiRunsAroundEveryBlockSize) {
+TEST_P(Utf8CodecAgainstReference, AsciiRunsAroundEveryBlockSize) {
   const char* const ends[] = {"", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xE2"};
   for (int32_t run = 0; run <= 70; ++run) {
     for (const char* before : ends) {
@@ -485,7 +507,7 @@ TEST(Utf8CodecAgainstReference, AsciiRunsAroundEveryBlockSize) {
 
 // Random bytes of every value, and random pieces that make malformed UTF-8 of every kind: cut
 // and overlong sequences, stray continuations, encoded surrogates, every lead byte.
-TEST(Utf8CodecAgainstReference, RandomBytesAndMalformedPieces) {
+TEST_P(Utf8CodecAgainstReference, RandomBytesAndMalformedPieces) {
   std::mt19937 generator(20261224);
   auto byte = [&] { return static_cast<char>(generator() & 0xFF); };
   const std::string pieces[] = {
@@ -519,7 +541,7 @@ TEST(Utf8CodecAgainstReference, RandomBytesAndMalformedPieces) {
 
 // Random units of every kind: ASCII runs, two- and three-byte units, pairs, lone surrogates of
 // both halves, a high surrogate last.
-TEST(Utf8CodecAgainstReference, RandomUnitsWithLoneSurrogatesAndPairs) {
+TEST_P(Utf8CodecAgainstReference, RandomUnitsWithLoneSurrogatesAndPairs) {
   std::mt19937 generator(1224);
   for (int round = 0; round < 600; ++round) {
     std::u16string text;
@@ -554,15 +576,16 @@ TEST(Utf8CodecAgainstReference, RandomUnitsWithLoneSurrogatesAndPairs) {
 // Every lead byte with continuations and others after it, and every boundary unit, at every
 // place in runs of each length: what the loops taking several characters at once accept must
 // be exactly what one character at a time accepts.
-TEST(Utf8CodecAgainstReference, EveryLeadAndBoundaryUnitAtEveryPlaceInARun) {
+TEST_P(Utf8CodecAgainstReference, EveryLeadAndBoundaryUnitAtEveryPlaceInARun) {
   auto repeat = [](const std::string& piece, int times) {
     std::string run;
     for (int k = 0; k < times; ++k) run += piece;
     return run;
   };
-  const std::string runs[] = {std::string(20, 'a'), repeat("\xD0\x96", 10),
-                              repeat("\xE4\xB8\xAD", 8), repeat("\xD7\x90\xD7\x91 ", 5),
-                              repeat("\xED\x95\x9C ", 6)};
+  // Longer than two of the vector kernels' windows, so that a piece falls at every place in one.
+  const std::string runs[] = {std::string(90, 'a'), repeat("\xD0\x96", 45),
+                              repeat("\xE4\xB8\xAD", 30), repeat("\xD7\x90\xD7\x91 ", 18),
+                              repeat("\xED\x95\x9C ", 22)};
   for (const std::string& run : runs) {
     for (size_t at = 0; at <= run.size(); ++at) {
       for (int lead = 0x80; lead <= 0xFF; ++lead) {
@@ -594,7 +617,7 @@ TEST(Utf8CodecAgainstReference, EveryLeadAndBoundaryUnitAtEveryPlaceInARun) {
 // alignment with the four-unit steps, repeated past the size of the unchecked stretches and
 // cut at every capacity: how a step stores mixed lanes (a byte too many included) must not show
 // in the bytes.
-TEST(Utf8CodecAgainstReference, EveryMixOfLaneLengthsInABlockOfFour) {
+TEST_P(Utf8CodecAgainstReference, EveryMixOfLaneLengthsInABlockOfFour) {
   const char16_t* kinds[] = {u"a", u"\x5D0", u"\x4E2D", u"\xD83D\xDE00"};
   for (int shape = 0; shape < 256; ++shape) {
     std::u16string block;

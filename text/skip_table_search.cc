@@ -16,6 +16,27 @@ const unsigned char* Bytes(const char* text) {
   return reinterpret_cast<const unsigned char*>(text);
 }
 
+// How common each byte is in text, 0 for the rarest: the letters of English by frequency, their
+// capitals, digits and punctuation, and the UTF-8 lead bytes of the scripts the device shows,
+// which every letter of those scripts begins with. Bytes not listed (continuation bytes among
+// them) count as rare.
+constexpr auto kCommonness = [] {
+  std::array<uint8_t, 256> rank{};
+  const char kMostCommonFirst[] =
+      " etaoinsrhldcumfpgwybvkxjqzETAOINSRHLDCUMFPGWYBVKXJQZ,.0123456789-'\n"
+      "\xD0\xD1\xC3\xC5\xC4\xCE\xCF\xD8\xD9\xD7\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED";
+  constexpr auto kListed = sizeof kMostCommonFirst - 1;
+  for (size_t k = 0; k < kListed; ++k) {
+    rank[static_cast<unsigned char>(kMostCommonFirst[k])] = static_cast<uint8_t>(kListed - k);
+  }
+  return rank;
+}();
+
+// Hits of the rare byte that are always worth comparing, and the bytes of text a hit must be
+// apart from the last on average for the scan to go on: closer than that, the skip tables win.
+constexpr int64_t kFreeHits = 8;
+constexpr int64_t kBytesPerHit = 12;
+
 }  // namespace
 
 TBoyerMoore::TBoyerMoore(const char* pattern) : pattern_(pattern) {
@@ -26,6 +47,9 @@ TBoyerMoore::TBoyerMoore(const char* pattern) : pattern_(pattern) {
   lastMismatchShift_.fill(m);
   if (m == 0) return;
   const unsigned char* p = Bytes(pattern);
+  for (int32_t k = 1; k < m; ++k) {
+    if (kCommonness[p[k]] < kCommonness[p[rareAt_]]) rareAt_ = k;
+  }
   if (m > kInlinePattern) heapGoodSuffix_.resize(static_cast<size_t>(m));
   BuildGoodSuffix(p);
   const int32_t lastGood = GoodSuffix()[m - 1];
@@ -109,7 +133,35 @@ int32_t TBoyerMoore::Search(const char* text, int32_t length) const {
   return SearchFrom(text, length, start);
 }
 
+bool TBoyerMoore::SearchRareByte(const char* text, int32_t length, int32_t& i,
+                                 int32_t& found) const {
+  const int64_t lastStart = int64_t{length} - length_;
+  const int64_t from = i;
+  const auto rare = static_cast<unsigned char>(pattern_[rareAt_]);
+  int64_t start = i;
+  for (int64_t hits = 0; start <= lastStart; ++hits) {
+    if (hits > kFreeHits + (start - from) / kBytesPerHit) {
+      i = static_cast<int32_t>(start);
+      return false;
+    }
+    const void* hit =
+        std::memchr(text + start + rareAt_, rare, static_cast<size_t>(lastStart - start + 1));
+    if (hit == nullptr) break;
+    int64_t candidate = static_cast<const char*>(hit) - text - rareAt_;
+    if (std::memcmp(text + candidate, pattern_, static_cast<size_t>(length_)) == 0) {
+      found = static_cast<int32_t>(candidate);
+      return true;
+    }
+    start = candidate + 1;
+  }
+  if (lastStart >= i) i = static_cast<int32_t>(lastStart + 1);
+  found = -1;
+  return true;
+}
+
 int32_t TBoyerMoore::SearchFrom(const char* text, int32_t length, int32_t& i) const {
+  int32_t found = -1;
+  if (SearchRareByte(text, length, i, found)) return found;
   const int64_t last = length_ - 1;
   const unsigned char* p = Bytes(pattern_);
   const unsigned char* t = Bytes(text);

@@ -1,7 +1,9 @@
 // TBoyerMoore and SearchText: the first occurrence of a byte pattern in a text by the Boyer-Moore
 // method. A good-suffix and a bad-character table are built from the pattern once; the text is
 // then compared from the pattern's end backwards and skipped by the larger shift of the two.
-// Bytes are compared as they are (case-sensitive, no code page).
+// Before that, the pattern's rarest byte is looked for with memchr, whose vector code outruns
+// the skips on real text; where that byte is common the tables take over. Bytes are compared as
+// they are (case-sensitive, no code page).
 #pragma once
 
 #include <array>
@@ -43,9 +45,14 @@ class TBoyerMoore {
   // Searches the windows from `i` that end within `length` bytes; returns the first match, or -1
   // with `i` at the first window that did not fit.
   int32_t SearchFrom(const char* text, int32_t length, int32_t& i) const;
+  // The first part of SearchFrom: finds the pattern's rarest byte with memchr and compares the
+  // windows around it. True when it has decided (`found` the match or -1); false, with `i` at
+  // the first window not yet ruled out, when that byte comes too often to pay.
+  bool SearchRareByte(const char* text, int32_t length, int32_t& i, int32_t& found) const;
 
   int32_t length_ = 0;
   const char* pattern_ = nullptr;
+  int32_t rareAt_ = 0;  // where the byte of the pattern least common in text is
   // Filled by the constructor up to the pattern's length, and not before: zeroing it first took
   // a sixth of a short search.
   std::array<int32_t, kInlinePattern> inlineGoodSuffix_;

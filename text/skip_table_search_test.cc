@@ -167,6 +167,40 @@ TEST(SearchText, AgreesWithMemmemOnLongTextsWhereverTheFirstMatchLies) {
   }
 }
 
+// Text of words, where the pattern's rarest byte is found with memchr: patterns cut from it
+// (found at their first occurrence, often earlier than where they were cut), patterns that
+// differ in one byte, and texts where a run of the rare byte hands the search to the tables
+// before the match.
+TEST(SearchText, AgreesWithMemmemOnTextOfWordsAndWhereTheRareByteIsCommon) {
+  const char* const words[] = {"the",    "of",
+                               "river",  "\xD0\xBC\xD0\xB0\xD1\x80",
+                               "north",  "caf\xC3\xA9",
+                               "bridge", "\xCE\xB1\xCE\xB8",
+                               "zq",     "x"};
+  std::mt19937 random(404);
+  for (size_t n : {40u, 600u, 5000u, 20000u}) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text;
+      while (text.size() < n) text += std::string(words[random() % std::size(words)]) + " ";
+      if (round % 4 == 0) text.insert(random() % text.size(), std::string(random() % 400, 'z'));
+      std::uniform_int_distribution<size_t> position(0, text.size() - 1);
+      for (size_t m : {1u, 2u, 5u, 12u, 30u}) {
+        size_t at = std::min(position(random), text.size() - m);
+        std::string cut = text.substr(at, m);
+        std::string changed = cut;
+        changed[random() % m] ^= 1;
+        for (const std::string& pattern : {cut, changed, cut + "zz", "zz" + cut}) {
+          SCOPED_TRACE(pattern);
+          ASSERT_EQ(Ours(text, pattern), MemmemIndex(text, pattern)) << n;
+          TBoyerMoore search(pattern.c_str());
+          ASSERT_EQ(search.Search(text.data(), static_cast<int32_t>(text.size())),
+                    MemmemIndex(text, pattern));
+        }
+      }
+    }
+  }
+}
+
 TEST(SearchText, GoodSuffixTableEqualsTheStraightforwardOne) {
   std::vector<std::string> patterns = {"a", "ab", "abab", "abcab", "aabaabaa", "\x80\xff\x80"};
   // Periodic patterns, inline and on the heap: one letter repeated and short periods.

@@ -1,6 +1,6 @@
-// Reads the msgstr texts of the iso_3166 message catalogues (.mo) and the prose lines of the
-// gzip'd roff manual pages (through gzip -dc), keeps each script's own text, and cuts it into
-// texts of a fixed size; the "words" corpus alternates words of every script.
+// Reads the msgstr texts of the message catalogues (.mo) and the prose lines of the gzip'd roff
+// manual pages (through gzip -dc), keeps each script's own words, and joins them into texts of
+// the size asked for; the "words" corpus alternates words of every script.
 #include "bench/corpora/corpora.h"
 
 #include <algorithm>
@@ -18,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Script {
-  std::vector<std::string> locales;       // iso-codes translations
+  std::vector<std::string> locales;       // message catalogues' translations
   std::vector<std::string> manLanguages;  // /usr/share/man/LANG (empty: the English pages)
   bool (*keeps)(char32_t);                // the characters of the script (ASCII is always kept)
+  std::vector<std::string> files = {};    // plain text files of the script
 };
 
 bool IsLatin(char32_t c) {
@@ -44,6 +45,9 @@ bool IsCjk(char32_t c) {
 bool IsNone(char32_t) {
   return false;
 }
+bool IsFourBytes(char32_t c) {
+  return c >= 0x10000 && c < 0x110000;
+}
 
 const std::map<std::string, Script>& Scripts() {
   static const std::map<std::string, Script> scripts = {
@@ -54,6 +58,7 @@ const std::map<std::string, Script>& Scripts() {
       {"arabic", {{"ar", "fa"}, {}, IsArabic}},
       {"hebrew", {{"he"}, {}, IsHebrew}},
       {"cjk", {{"ja", "zh_CN", "zh_TW", "ko"}, {"ja", "zh_CN", "zh_TW", "ko"}, IsCjk}},
+      {"emoji", {{}, {}, IsFourBytes, {"/usr/share/unicode/emoji/emoji-test.txt"}}},
   };
   return scripts;
 }
@@ -108,7 +113,7 @@ std::string ManualProse(const fs::path& path) {
   return prose;
 }
 
-// The code point at text[i] and its length; a malformed byte reads as U+FFFD.
+// The code point at text[i] and its length; a malformed sequence reads as U+FFFD of one byte.
 char32_t NextCodePoint(const std::string& text, size_t i, size_t& length) {
   auto lead = static_cast<uint8_t>(text[i]);
   length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
@@ -124,6 +129,13 @@ char32_t NextCodePoint(const std::string& text, size_t i, size_t& length) {
       return 0xFFFD;
     }
     c = c << 6 | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are malformed too (some catalogues are in
+  // other encodings, whose bytes can look like such sequences).
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[length] || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
+    length = 1;
+    return 0xFFFD;
   }
   return c;
 }
@@ -155,12 +167,20 @@ std::vector<std::string> ScriptWords(const std::string& text, bool (*keeps)(char
 
 std::vector<std::string> SourceTexts(const Script& script) {
   std::vector<std::string> texts;
+  // The country names first, as before, then every other package's catalogue in name order.
   for (const std::string& locale : script.locales) {
-    for (const char* domain : {"iso_3166-1", "iso_3166-2"}) {
-      fs::path path = "/usr/share/locale/" + locale + "/LC_MESSAGES/" + domain + ".mo";
-      if (fs::exists(path)) texts.push_back(MessageTexts(path));
-    }
+    fs::path folder = "/usr/share/locale/" + locale + "/LC_MESSAGES";
+    if (!fs::is_directory(folder)) continue;
+    std::vector<fs::path> catalogues;
+    for (const auto& entry : fs::directory_iterator(folder)) catalogues.push_back(entry.path());
+    std::sort(catalogues.begin(), catalogues.end(), [](const fs::path& a, const fs::path& b) {
+      bool aFirst = a.stem() == "iso_3166-1" || a.stem() == "iso_3166-2";
+      bool bFirst = b.stem() == "iso_3166-1" || b.stem() == "iso_3166-2";
+      return aFirst != bFirst ? aFirst : a < b;
+    });
+    for (const fs::path& path : catalogues) texts.push_back(MessageTexts(path));
   }
+  for (const std::string& file : script.files) texts.push_back(ReadFile(file));
   for (const std::string& language : script.manLanguages) {
     fs::path folder = "/usr/share/man/" + (language.empty() ? "" : language + "/") + "man1";
     if (!fs::is_directory(folder)) continue;
@@ -172,13 +192,15 @@ std::vector<std::string> SourceTexts(const Script& script) {
   return texts;
 }
 
-// Words joined by spaces into texts of kCorpusTextBytes, the words taken in turn from the sources
+// Words joined by spaces into texts of up to `bytes`, the words taken in turn from the sources
 // (one source a text where there are enough, so the texts differ).
-std::vector<std::string> Cut(const std::vector<std::vector<std::string>>& sources) {
+std::vector<std::string> Cut(const std::vector<std::vector<std::string>>& sources, size_t bytes) {
   std::vector<std::string> texts;
   std::vector<size_t> next(sources.size(), 0);
   size_t source = 0;
-  for (size_t turn = 0; texts.size() < kCorpusTextCount && turn < 64 * kCorpusTextCount; ++turn) {
+  // Fewer texts of the largest sizes, so that a corpus stays within a few MiB.
+  const size_t count = std::clamp<size_t>((8 << 20) / bytes, 1, kCorpusTextCount);
+  for (size_t turn = 0; texts.size() < count && turn < 64 * kCorpusTextCount; ++turn) {
     std::string text;
     size_t empty = 0;
     while (empty < sources.size()) {
@@ -189,18 +211,18 @@ std::vector<std::string> Cut(const std::vector<std::vector<std::string>>& source
         continue;
       }
       const std::string& word = words[next[source]++ % words.size()];
-      if (text.size() + word.size() + 1 > kCorpusTextBytes) break;
+      if (text.size() + word.size() + 1 > bytes) break;
       if (!text.empty()) text += ' ';
       text += word;
       if (sources.size() > 1 && next[source] % 97 == 0) source = (source + 1) % sources.size();
     }
-    if (text.size() > kCorpusTextBytes / 2) texts.push_back(text);
+    if (text.size() > bytes / 2) texts.push_back(text);
     source = (source + 1) % sources.size();
   }
   return texts;
 }
 
-std::vector<std::string> BuildCorpus(const std::string& name) {
+std::vector<std::string> BuildCorpus(const std::string& name, size_t bytes) {
   if (name == "words") {
     // One word of each script in turn.
     std::vector<std::vector<std::string>> perScript;
@@ -224,7 +246,7 @@ std::vector<std::string> BuildCorpus(const std::string& name) {
       sources.emplace_back(mixed.begin() + static_cast<std::ptrdiff_t>(k * mixed.size() / 16),
                            mixed.end());
     }
-    return Cut(sources);
+    return Cut(sources, bytes);
   }
   const Script& script = Scripts().at(name);
   std::vector<std::vector<std::string>> sources;
@@ -233,20 +255,21 @@ std::vector<std::string> BuildCorpus(const std::string& name) {
     if (!words.empty()) sources.push_back(std::move(words));
   }
   if (sources.empty()) return {};
-  return Cut(sources);
+  return Cut(sources, bytes);
 }
 
 }  // namespace
 
 const std::vector<std::string>& CorpusNames() {
-  static const std::vector<std::string> names = {"ascii",  "latin",  "cyrillic", "greek",
-                                                 "arabic", "hebrew", "cjk",      "words"};
+  static const std::vector<std::string> names = {"ascii",  "latin", "cyrillic", "greek", "arabic",
+                                                 "hebrew", "cjk",   "words",    "emoji"};
   return names;
 }
 
-const std::vector<std::string>& CorpusTexts(const std::string& name) {
-  static std::map<std::string, std::vector<std::string>> built;
-  auto found = built.find(name);
-  if (found == built.end()) found = built.emplace(name, BuildCorpus(name)).first;
+const std::vector<std::string>& CorpusTexts(const std::string& name, size_t bytes) {
+  static std::map<std::pair<std::string, size_t>, std::vector<std::string>> built;
+  auto key = std::make_pair(name, bytes);
+  auto found = built.find(key);
+  if (found == built.end()) found = built.emplace(key, BuildCorpus(name, bytes)).first;
   return found->second;
 }
