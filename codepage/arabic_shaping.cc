@@ -1,8 +1,8 @@
-// Shaping over the form table. The inverse map (form to base) is derived from the same table
-// once, so normalisation and shaping can never disagree about which form belongs to which letter.
+// Shaping over the form table. The inverse map (form to base) and the joining classes are derived
+// from the same tables once, so normalisation and shaping can never disagree about which form
+// belongs to which letter, and each pass costs one range check per unit outside Arabic.
 #include "codepage/arabic_shaping.h"
 
-#include <algorithm>
 #include <array>
 
 #include "codepage/arabic_forms_table.h"
@@ -14,6 +14,9 @@ constexpr char16_t kFormsLast = 0xFEF4;
 constexpr char16_t kMaksuraInitial = 0xFBE8;
 constexpr char16_t kMaksuraMedial = 0xFBE9;
 constexpr char16_t kAlefMaksura = 0x0649;
+// Every letter of the joining sets and every base letter lies in U+0621..U+064A.
+constexpr char16_t kLettersFirst = 0x0621;
+constexpr char16_t kLettersLast = 0x064A;
 
 char16_t BaseLetter(int32_t index) {
   return static_cast<char16_t>(index < 26 ? 0x0621 + index : 0x0641 + index - 26);
@@ -35,8 +38,29 @@ const std::array<char16_t, kFormsLast - kFormsFirst + 1>& FormBases() {
   return bases;
 }
 
-bool Contains(const char16_t* set, int count, char16_t unit) {
-  return std::find(set, set + count, unit) != set + count;
+constexpr uint8_t kJoinsFollowing = 1;
+constexpr uint8_t kCanBeJoined = 2;
+
+// The joining class bits of each unit U+0621..U+064A.
+const std::array<uint8_t, kLettersLast - kLettersFirst + 1>& JoiningClasses() {
+  static const auto classes = [] {
+    std::array<uint8_t, kLettersLast - kLettersFirst + 1> table{};
+    for (char16_t letter : kArabicDualJoining) {
+      table[letter - kLettersFirst] |= kJoinsFollowing | kCanBeJoined;
+    }
+    for (char16_t letter : kArabicRightJoining) table[letter - kLettersFirst] |= kCanBeJoined;
+    return table;
+  }();
+  return classes;
+}
+
+bool IsLetterRange(char16_t unit) {
+  return static_cast<char16_t>(unit - kLettersFirst) <= kLettersLast - kLettersFirst;
+}
+
+uint8_t JoiningClass(const std::array<uint8_t, kLettersLast - kLettersFirst + 1>& classes,
+                     char16_t unit) {
+  return IsLetterRange(unit) ? classes[unit - kLettersFirst] : 0;
 }
 
 }  // namespace
@@ -48,12 +72,11 @@ int32_t ArabicBaseIndex(char16_t unit) {
 }
 
 bool ArabicJoinsFollowing(char16_t unit) {
-  return Contains(kArabicDualJoining, kArabicDualJoiningCount, unit);
+  return (JoiningClass(JoiningClasses(), unit) & kJoinsFollowing) != 0;
 }
 
 bool ArabicCanBeJoined(char16_t unit) {
-  return ArabicJoinsFollowing(unit) ||
-         Contains(kArabicRightJoining, kArabicRightJoiningCount, unit);
+  return (JoiningClass(JoiningClasses(), unit) & kCanBeJoined) != 0;
 }
 
 char16_t ArabicContextualForm(char16_t base, bool joinedBefore, bool joinableAfter) {
@@ -65,10 +88,11 @@ char16_t ArabicContextualForm(char16_t base, bool joinedBefore, bool joinableAft
 }
 
 void NormalizeArabicForms(char16_t* text, int32_t length) {
+  const auto& bases = FormBases();
   for (int32_t i = 0; i < length; ++i) {
     char16_t unit = text[i];
     if (unit >= kFormsFirst && unit <= kFormsLast) {
-      char16_t base = FormBases()[unit - kFormsFirst];
+      char16_t base = bases[unit - kFormsFirst];
       if (base != 0) text[i] = base;
     } else if (unit == kMaksuraInitial || unit == kMaksuraMedial) {
       text[i] = kAlefMaksura;
@@ -77,13 +101,19 @@ void NormalizeArabicForms(char16_t* text, int32_t length) {
 }
 
 void ShapeArabic(char16_t* text, int32_t length) {
+  ShapeArabicBetween(text, length, 0, 0);
+}
+
+void ShapeArabicBetween(char16_t* text, int32_t length, char16_t before, char16_t after) {
+  const auto& classes = JoiningClasses();
   // The left neighbour is judged as it was before this pass replaced it.
-  char16_t previous = 0;
+  char16_t previous = before;
   for (int32_t i = 0; i < length; ++i) {
     char16_t unit = text[i];
-    if (ArabicBaseIndex(unit) >= 0) {
-      bool joinedBefore = i > 0 && ArabicJoinsFollowing(previous);
-      bool joinableAfter = i < length - 1 && ArabicCanBeJoined(text[i + 1]);
+    if (IsLetterRange(unit) && ArabicBaseIndex(unit) >= 0) {
+      char16_t next = i + 1 < length ? text[i + 1] : after;
+      bool joinedBefore = (JoiningClass(classes, previous) & kJoinsFollowing) != 0;
+      bool joinableAfter = (JoiningClass(classes, next) & kCanBeJoined) != 0;
       text[i] = ArabicContextualForm(unit, joinedBefore, joinableAfter);
     }
     previous = unit;

@@ -22,3 +22,7 @@ void NormalizeArabicForms(char16_t* text, int32_t length);
 // Replaces each base letter by its contextual form, judging neighbours by the text as it was
 // before the pass.
 void ShapeArabic(char16_t* text, int32_t length);
+// The same for a piece of a longer text: `before` and `after` are the (normalised, unshaped)
+// units next to the piece, 0 where there is none, so a text shaped piece by piece comes out as
+// it does whole.
+void ShapeArabicBetween(char16_t* text, int32_t length, char16_t before, char16_t after);

@@ -1,8 +1,8 @@
 // The system converter over iconv. Single-byte code pages are read from iconv once, byte by
 // byte, into a pair of tables (256 units one way, 65,536 bytes the other) and converted from
-// those; other code pages go through iconv, which stops at every character it cannot convert so
-// that character alone is replaced and the conversion resumes after it. iconv is reached through
-// the table of host calls.
+// those; other code pages go through iconv a run of text per call, and iconv stops at every
+// character it cannot convert so that character alone is replaced and the conversion resumes
+// after it. iconv is reached through the table of host calls.
 #include "platform/ce/code_page_conversion.h"
 
 #include <array>
@@ -255,32 +255,68 @@ int32_t DeliverSingleByte(const HostCodePage& page, const WCHAR* source, int32_t
   return EncodeSingleByte(tables, source, length, destination, replacement, usedDefault);
 }
 
+// Characters handed to iconv in one call: enough to make the call's cost vanish, few enough to
+// stay in the first-level cache.
+constexpr size_t kEncodeRun = 2048;
+
+// Converts `count` UTF-32LE characters through iconv onto `bytes`; a character the code page
+// cannot hold becomes `replacement`, and the conversion goes on after it, as if each character
+// had been converted on its own.
+void EncodeRunThroughIconv(Iconv& converter, char* run, size_t count,
+                           const std::string& replacement, std::string& bytes, bool& usedDefault) {
+  char* in = run;
+  size_t inLeft = count * 4;
+  while (inLeft > 0) {
+    // Room for four bytes a character, the most any code page here gives one.
+    size_t start = bytes.size();
+    bytes.resize(start + inLeft + 16);
+    char* out = bytes.data() + start;
+    size_t outLeft = inLeft + 16;
+    size_t converted = converter.Convert(&in, &inLeft, &out, &outLeft);
+    int error = errno;
+    bytes.resize(static_cast<size_t>(out - bytes.data()));
+    if (converted == static_cast<size_t>(-1) && error != E2BIG) {
+      usedDefault = true;
+      bytes += replacement;
+      in += 4;
+      inLeft -= 4;
+      converter.Convert(nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+}
+
+// Runs of characters go through iconv a run per call; a lone surrogate ends a run and becomes
+// the replacement itself, as no code page holds it.
 std::string EncodeThroughIconv(const HostCodePage& page, const WCHAR* source, int32_t length,
                                const std::string& replacement, bool& usedDefault) {
   std::string bytes;
   Iconv converter(page.iconvName, "UTF-32LE");
-  char output[16];
+  std::array<char, kEncodeRun * 4> run;
   for (int32_t i = 0; i < length;) {
-    Character character = NextCharacter(source, i, length);
-    i += character.units;
-    size_t converted = static_cast<size_t>(-1);
-    char* out = output;
-    size_t outLeft = sizeof output;
-    if (converter.ok() && !character.loneSurrogate) {
-      char input[4];
-      StoreLe32(input, static_cast<uint32_t>(character.codePoint));
-      char* in = input;
-      size_t inLeft = sizeof input;
-      converted = converter.Convert(&in, &inLeft, &out, &outLeft);
+    size_t count = 0;
+    bool lone = false;
+    while (i < length && count < kEncodeRun) {
+      Character character = NextCharacter(source, i, length);
+      i += character.units;
+      if (character.loneSurrogate) {
+        lone = true;
+        break;
+      }
+      StoreLe32(run.data() + count * 4, static_cast<uint32_t>(character.codePoint));
+      ++count;
     }
-    if (converted == static_cast<size_t>(-1)) {
+    if (converter.ok()) {
+      EncodeRunThroughIconv(converter, run.data(), count, replacement, bytes, usedDefault);
+    } else {
+      usedDefault = usedDefault || count > 0;
+      for (size_t k = 0; k < count; ++k) bytes += replacement;
+    }
+    if (lone) {
       usedDefault = true;
       bytes += replacement;
-      if (converter.ok()) converter.Convert(nullptr, nullptr, nullptr, nullptr);
-    } else {
-      bytes.append(output, static_cast<size_t>(out - output));
     }
   }
+  char output[16];
   char* out = output;
   size_t outLeft = sizeof output;
   if (converter.ok()) converter.Convert(nullptr, nullptr, &out, &outLeft);
