@@ -4,6 +4,7 @@
 #include "codepage/arabic_shaping.h"
 
 #include <array>
+#include <cstddef>
 
 #include "codepage/arabic_forms_table.h"
 
@@ -14,9 +15,6 @@ constexpr char16_t kFormsLast = 0xFEF4;
 constexpr char16_t kMaksuraInitial = 0xFBE8;
 constexpr char16_t kMaksuraMedial = 0xFBE9;
 constexpr char16_t kAlefMaksura = 0x0649;
-// Every letter of the joining sets and every base letter lies in U+0621..U+064A.
-constexpr char16_t kLettersFirst = 0x0621;
-constexpr char16_t kLettersLast = 0x064A;
 
 char16_t BaseLetter(int32_t index) {
   return static_cast<char16_t>(index < 26 ? 0x0621 + index : 0x0641 + index - 26);
@@ -40,27 +38,40 @@ const std::array<char16_t, kFormsLast - kFormsFirst + 1>& FormBases() {
 
 constexpr uint8_t kJoinsFollowing = 1;
 constexpr uint8_t kCanBeJoined = 2;
+constexpr uint8_t kBaseLetter = 4;
 
-// The joining class bits of each unit U+0621..U+064A.
-const std::array<uint8_t, kLettersLast - kLettersFirst + 1>& JoiningClasses() {
-  static const auto classes = [] {
-    std::array<uint8_t, kLettersLast - kLettersFirst + 1> table{};
+// What shaping knows of each unit of U+0600..U+067F, and one more entry, empty, for every other
+// unit: its joining class bits and, for a base letter, its four forms ordered by the form index
+// (joinable after) * 2 + (joined before).
+constexpr char16_t kClassesFirst = 0x0600;
+constexpr size_t kClassesSize = 0x80;
+struct LetterShapes {
+  std::array<uint8_t, kClassesSize + 1> bits;
+  std::array<std::array<char16_t, 4>, kClassesSize + 1> forms;
+};
+
+const LetterShapes& Shapes() {
+  static const LetterShapes shapes = [] {
+    LetterShapes table{};
     for (char16_t letter : kArabicDualJoining) {
-      table[letter - kLettersFirst] |= kJoinsFollowing | kCanBeJoined;
+      table.bits[letter - kClassesFirst] |= kJoinsFollowing | kCanBeJoined;
     }
-    for (char16_t letter : kArabicRightJoining) table[letter - kLettersFirst] |= kCanBeJoined;
+    for (char16_t letter : kArabicRightJoining) table.bits[letter - kClassesFirst] |= kCanBeJoined;
+    for (int32_t index = 0; index < kArabicBaseLetters; ++index) {
+      const ArabicForms& forms = kArabicForms[index];
+      size_t entry = BaseLetter(index) - kClassesFirst;
+      table.bits[entry] |= kBaseLetter;
+      table.forms[entry] = {forms.isolated, forms.final, forms.initial, forms.medial};
+    }
     return table;
   }();
-  return classes;
+  return shapes;
 }
 
-bool IsLetterRange(char16_t unit) {
-  return static_cast<char16_t>(unit - kLettersFirst) <= kLettersLast - kLettersFirst;
-}
-
-uint8_t JoiningClass(const std::array<uint8_t, kLettersLast - kLettersFirst + 1>& classes,
-                     char16_t unit) {
-  return IsLetterRange(unit) ? classes[unit - kLettersFirst] : 0;
+// The entry of a unit: its own within the range, the empty last one outside it.
+size_t EntryOf(char16_t unit) {
+  auto offset = static_cast<size_t>(static_cast<char16_t>(unit - kClassesFirst));
+  return offset < kClassesSize ? offset : kClassesSize;
 }
 
 }  // namespace
@@ -72,11 +83,11 @@ int32_t ArabicBaseIndex(char16_t unit) {
 }
 
 bool ArabicJoinsFollowing(char16_t unit) {
-  return (JoiningClass(JoiningClasses(), unit) & kJoinsFollowing) != 0;
+  return (Shapes().bits[EntryOf(unit)] & kJoinsFollowing) != 0;
 }
 
 bool ArabicCanBeJoined(char16_t unit) {
-  return (JoiningClass(JoiningClasses(), unit) & kCanBeJoined) != 0;
+  return (Shapes().bits[EntryOf(unit)] & kCanBeJoined) != 0;
 }
 
 char16_t ArabicContextualForm(char16_t base, bool joinedBefore, bool joinableAfter) {
@@ -104,18 +115,19 @@ void ShapeArabic(char16_t* text, int32_t length) {
   ShapeArabicBetween(text, length, 0, 0);
 }
 
+// Without branches on the letters, whose pattern in real text no predictor learns.
 void ShapeArabicBetween(char16_t* text, int32_t length, char16_t before, char16_t after) {
-  const auto& classes = JoiningClasses();
+  const LetterShapes& shapes = Shapes();
   // The left neighbour is judged as it was before this pass replaced it.
-  char16_t previous = before;
+  uint8_t previousBits = shapes.bits[EntryOf(before)];
   for (int32_t i = 0; i < length; ++i) {
     char16_t unit = text[i];
-    if (IsLetterRange(unit) && ArabicBaseIndex(unit) >= 0) {
-      char16_t next = i + 1 < length ? text[i + 1] : after;
-      bool joinedBefore = (JoiningClass(classes, previous) & kJoinsFollowing) != 0;
-      bool joinableAfter = (JoiningClass(classes, next) & kCanBeJoined) != 0;
-      text[i] = ArabicContextualForm(unit, joinedBefore, joinableAfter);
-    }
-    previous = unit;
+    char16_t next = i + 1 < length ? text[i + 1] : after;
+    size_t entry = EntryOf(unit);
+    uint8_t bits = shapes.bits[entry];
+    size_t form = (previousBits & kJoinsFollowing) | (shapes.bits[EntryOf(next)] & kCanBeJoined);
+    char16_t shaped = shapes.forms[entry][form];
+    text[i] = (bits & kBaseLetter) != 0 ? shaped : unit;
+    previousBits = bits;
   }
 }

@@ -106,19 +106,63 @@ std::unique_ptr<SingleByteTables> BuildTables(const HostCodePage& page) {
   return tables;
 }
 
-// A code page's tables, built on first use. Once built they are one atomic load away: every
-// conversion asks for them. Never destroyed, as conversions may come from exit-time teardown.
-const SingleByteTables& TablesOf(const HostCodePage& page) {
-  static std::array<std::atomic<const SingleByteTables*>, kHostCodePageCount> built{};
+// A code page's tables of one kind, built on first use. Once built they are one atomic load away:
+// every conversion asks for them. Never destroyed, as conversions may come from exit-time
+// teardown.
+template <class Tables>
+const Tables& BuiltTables(const HostCodePage& page,
+                          std::unique_ptr<Tables> (*build)(const HostCodePage&)) {
+  static std::array<std::atomic<const Tables*>, kHostCodePageCount> built{};
   static std::mutex building;
-  std::atomic<const SingleByteTables*>& tables =
-      built[static_cast<size_t>(HostCodePageIndex(page))];
-  if (const SingleByteTables* ready = tables.load(std::memory_order_acquire)) return *ready;
+  std::atomic<const Tables*>& tables = built[static_cast<size_t>(HostCodePageIndex(page))];
+  if (const Tables* ready = tables.load(std::memory_order_acquire)) return *ready;
   std::lock_guard<std::mutex> lock(building);
   if (tables.load(std::memory_order_relaxed) == nullptr) {
-    tables.store(BuildTables(page).release(), std::memory_order_release);
+    tables.store(build(page).release(), std::memory_order_release);
   }
   return *tables.load(std::memory_order_relaxed);
+}
+
+const SingleByteTables& TablesOf(const HostCodePage& page) {
+  return BuiltTables(page, BuildTables);
+}
+
+// The bytes of every BMP character (surrogates aside) in a multi-byte code page, each read from
+// iconv on its own, so that encoding from the table gives exactly what iconv gives character by
+// character. A length of 0 marks a character the code page cannot hold.
+struct BmpEncodingTable {
+  std::array<uint32_t, 65536> bytes;  // the first byte lowest
+  std::array<uint8_t, 65536> lengths;
+};
+
+std::unique_ptr<BmpEncodingTable> BuildBmpEncodingTable(const HostCodePage& page) {
+  auto table = std::make_unique<BmpEncodingTable>();
+  table->lengths.fill(0);
+  Iconv converter(page.iconvName, "UTF-32LE");
+  if (!converter.ok()) return table;
+  for (uint32_t unit = 0; unit < 65536; ++unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+    char input[4];
+    StoreLe32(input, unit);
+    char* in = input;
+    size_t inLeft = sizeof input;
+    char output[16];
+    char* out = output;
+    size_t outLeft = sizeof output;
+    bool converted = converter.Convert(&in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    converter.Convert(nullptr, nullptr, &out, &outLeft);
+    auto length = static_cast<size_t>(out - output);
+    if (converted && length > 0 && length <= 4) {
+      uint32_t packed = 0;
+      for (size_t k = 0; k < length; ++k) {
+        packed |= static_cast<uint32_t>(static_cast<uint8_t>(output[k])) << (8 * k);
+      }
+      table->bytes[unit] = packed;
+      table->lengths[unit] = static_cast<uint8_t>(length);
+    }
+    converter.Convert(nullptr, nullptr, nullptr, nullptr);
+  }
+  return table;
 }
 
 bool IsRefusedUnicodeForm(UINT codePage) {
@@ -287,10 +331,8 @@ void EncodeRunThroughIconv(Iconv& converter, char* run, size_t count,
 
 // Runs of characters go through iconv a run per call; a lone surrogate ends a run and becomes
 // the replacement itself, as no code page holds it.
-std::string EncodeThroughIconv(const HostCodePage& page, const WCHAR* source, int32_t length,
-                               const std::string& replacement, bool& usedDefault) {
-  std::string bytes;
-  Iconv converter(page.iconvName, "UTF-32LE");
+void EncodeThroughIconv(Iconv& converter, const WCHAR* source, int32_t length,
+                        const std::string& replacement, std::string& bytes, bool& usedDefault) {
   std::array<char, kEncodeRun * 4> run;
   for (int32_t i = 0; i < length;) {
     size_t count = 0;
@@ -316,11 +358,54 @@ std::string EncodeThroughIconv(const HostCodePage& page, const WCHAR* source, in
       bytes += replacement;
     }
   }
-  char output[16];
-  char* out = output;
-  size_t outLeft = sizeof output;
-  if (converter.ok()) converter.Convert(nullptr, nullptr, &out, &outLeft);
-  bytes.append(output, static_cast<size_t>(out - output));
+}
+
+bool IsSurrogate(WCHAR unit) {
+  return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+// Characters of the BMP come from the code page's table; each stretch of surrogates (pairs for
+// the other planes, and lone ones) goes through iconv.
+std::string EncodeMultiByte(const HostCodePage& page, const WCHAR* source, int32_t length,
+                            const std::string& replacement, bool& usedDefault) {
+  const BmpEncodingTable& table = BuiltTables(page, BuildBmpEncodingTable);
+  // Room for four bytes for each unit still to come (a BMP character and the replacement take at
+  // most four) is kept after the bytes written.
+  std::string bytes(static_cast<size_t>(length) * 4, '\0');
+  size_t written = 0;
+  std::unique_ptr<Iconv> converter;  // opened only for text beyond the BMP
+  for (int32_t i = 0; i < length;) {
+    WCHAR unit = source[i];
+    if (!IsSurrogate(unit)) {
+      uint8_t count = table.lengths[unit];
+      if (count == 0) {
+        std::memcpy(bytes.data() + written, replacement.data(), replacement.size());
+        written += replacement.size();
+        usedDefault = true;
+      } else {
+        StoreLe32(bytes.data() + written, table.bytes[unit]);
+        written += count;
+      }
+      ++i;
+      continue;
+    }
+    int32_t end = i;
+    while (end < length && IsSurrogate(source[end])) ++end;
+    if (converter == nullptr) converter = std::make_unique<Iconv>(page.iconvName, "UTF-32LE");
+    bytes.resize(written);
+    EncodeThroughIconv(*converter, source + i, end - i, replacement, bytes, usedDefault);
+    written = bytes.size();
+    bytes.resize(written + static_cast<size_t>(length - end) * 4);
+    i = end;
+  }
+  bytes.resize(written);
+  if (converter != nullptr && converter->ok()) {
+    char output[16];
+    char* out = output;
+    size_t outLeft = sizeof output;
+    converter->Convert(nullptr, nullptr, &out, &outLeft);
+    bytes.append(output, static_cast<size_t>(out - output));
+  }
   return bytes;
 }
 
@@ -345,7 +430,7 @@ int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int
     result = DeliverSingleByte(*page, source, length, destination, destinationSize, replacement,
                                usedDefault);
   } else {
-    std::string bytes = EncodeThroughIconv(
+    std::string bytes = EncodeMultiByte(
         *page, source, length, utf8 ? std::string(kUtf8Replacement) : std::string(1, replacement),
         usedDefault);
     result = Deliver(bytes, destination, destinationSize);
