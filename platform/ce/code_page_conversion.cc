@@ -5,6 +5,7 @@
 // after it. iconv is reached through the table of host calls.
 #include "platform/ce/code_page_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -173,13 +174,13 @@ bool IsRefusedUnicodeForm(UINT codePage) {
 // injected failure, the flags, the code page and the buffers. The code page's entry, or null with
 // the last error set.
 const HostCodePage* BeginConversion(std::string_view name, UINT codePage, DWORD flags,
-                                    const void* source, int32_t length, const void* destination,
-                                    int32_t destinationSize) {
+                                    DWORD allowedFlags, const void* source, int32_t length,
+                                    const void* destination, int32_t destinationSize) {
   if (sim::BeginCall(name, {codePage, length, destinationSize})) {
     SetLastError(kErrorGenFailure);
     return nullptr;
   }
-  if (flags != 0) {
+  if ((flags & ~allowedFlags) != 0) {
     SetLastError(kErrorInvalidFlags);
     return nullptr;
   }
@@ -220,10 +221,16 @@ int32_t DecodeSingleByte(const HostCodePage& page, const uint8_t* source, int32_
   return length;
 }
 
-std::u16string DecodeThroughIconv(const HostCodePage& page, const char* source, int32_t length) {
+// Sets `invalid` at the first undefined or incomplete sequence, where `stopAtInvalid` ends the
+// conversion.
+std::u16string DecodeThroughIconv(const HostCodePage& page, const char* source, int32_t length,
+                                  bool stopAtInvalid, bool& invalid) {
   std::u16string text;
   Iconv converter("UTF-16LE", page.iconvName);
-  if (!converter.ok()) return std::u16string(static_cast<size_t>(length), kReplacement);
+  if (!converter.ok()) {
+    invalid = true;
+    return std::u16string(static_cast<size_t>(length), kReplacement);
+  }
   char* in = const_cast<char*>(source);
   size_t inLeft = static_cast<size_t>(length);
   char chunk[1024];
@@ -236,6 +243,8 @@ std::u16string DecodeThroughIconv(const HostCodePage& page, const char* source, 
     if (result == static_cast<size_t>(-1) && error != E2BIG) {
       // An undefined or incomplete sequence: its first byte is one U+FFFD, and the conversion
       // starts afresh after it.
+      invalid = true;
+      if (stopAtInvalid) break;
       text += kReplacement;
       ++in;
       --inLeft;
@@ -414,8 +423,8 @@ std::string EncodeMultiByte(const HostCodePage& page, const WCHAR* source, int32
 int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int32_t length,
                             char* destination, int32_t destinationSize, const char* defaultChar,
                             BOOL* usedDefaultChar) {
-  const HostCodePage* page = BeginConversion("WideCharToMultiByte", codePage, flags, source, length,
-                                             destination, destinationSize);
+  const HostCodePage* page = BeginConversion("WideCharToMultiByte", codePage, flags, 0, source,
+                                             length, destination, destinationSize);
   if (page == nullptr) return 0;
   bool utf8 = page->number == CP_UTF8;
   if (utf8 && (defaultChar != nullptr || usedDefaultChar != nullptr)) {
@@ -441,15 +450,30 @@ int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int
 
 int32_t MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int32_t length,
                             WCHAR* destination, int32_t destinationSize) {
-  const HostCodePage* page = BeginConversion("MultiByteToWideChar", codePage, flags, source, length,
-                                             destination, destinationSize);
+  const HostCodePage* page =
+      BeginConversion("MultiByteToWideChar", codePage, flags, MB_ERR_INVALID_CHARS, source, length,
+                      destination, destinationSize);
   if (page == nullptr) return 0;
   if (length < 0) length = static_cast<int32_t>(std::strlen(source)) + 1;
+  bool stopAtInvalid = (flags & MB_ERR_INVALID_CHARS) != 0;
+  bool invalid = false;
   if (page->singleByte) {
-    return DecodeSingleByte(*page, reinterpret_cast<const uint8_t*>(source), length, destination,
-                            destinationSize);
+    if (stopAtInvalid) {
+      const SingleByteTables& tables = TablesOf(*page);
+      invalid = std::any_of(source, source + length, [&tables](char byte) {
+        return tables.toUnicode[static_cast<uint8_t>(byte)] == kReplacement;
+      });
+    }
+    if (!invalid) {
+      return DecodeSingleByte(*page, reinterpret_cast<const uint8_t*>(source), length, destination,
+                              destinationSize);
+    }
+  } else {
+    std::u16string text = DecodeThroughIconv(*page, source, length, stopAtInvalid, invalid);
+    if (!(invalid && stopAtInvalid)) return Deliver(text, destination, destinationSize);
   }
-  return Deliver(DecodeThroughIconv(*page, source, length), destination, destinationSize);
+  SetLastError(kErrorNoUnicodeTranslation);
+  return 0;
 }
 
 BOOL IsValidCodePage(UINT codePage) {

@@ -251,6 +251,14 @@ TEST(SystemConverter, DecodesUndefinedSequencesToReplacementCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codePage);
     EXPECT_EQ(Decode(c.codePage, c.bytes), c.text);
+    // Asked to, the converter fails instead where it replaced a sequence.
+    bool replaced = c.text.find(u'\uFFFD') != std::u16string::npos;
+    char16_t units[16];
+    ce::SetLastError(0);
+    int32_t strict = ce::MultiByteToWideChar(c.codePage, ce::MB_ERR_INVALID_CHARS, c.bytes.data(),
+                                             static_cast<int32_t>(c.bytes.size()), units, 16);
+    EXPECT_EQ(strict, replaced ? 0 : static_cast<int32_t>(c.text.size()));
+    EXPECT_EQ(ce::GetLastError(), replaced ? ce::kErrorNoUnicodeTranslation : 0u);
   }
 }
 
