@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "codepage/arabic_shaping.h"
+#include "codepage/byte_of_unit.h"
 #include "codepage/measured_length.h"
 #include "codepage/table_conversion.h"
 #include "codepage/utf8_codec.h"
@@ -47,7 +48,9 @@ int32_t WideToMultiByte(const TCodePageTable* registry, uint32_t codePage, const
   }
   int32_t result = 0;
   if (const TCodePageVorel* record = FindCodePageRecord(registry, codePage)) {
-    result = TableWideToByte(*record, source, length, destination, capacity);
+    const ByteOfUnit* byteOf = registry->ReverseLookup(*record);
+    result = byteOf != nullptr ? TableWideToByte(*byteOf, source, length, destination, capacity)
+                               : TableWideToByte(*record, source, length, destination, capacity);
   }
   if (result == 0 && codePage == kCodePageUtf8) {
     result = Utf8Encode(source, length, destination, capacity);
