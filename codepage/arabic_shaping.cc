@@ -98,9 +98,28 @@ char16_t ArabicContextualForm(char16_t base, bool joinedBefore, bool joinableAft
   return joinableAfter ? forms.initial : forms.isolated;
 }
 
+// Text in other scripts, which shares pieces with Arabic text, passes a block of units per check:
+// a fixed count of range tests that the compiler makes vector code of.
+constexpr int32_t kBlock = 16;
+
+template <char16_t kFirst, char16_t kLast>
+bool BlockHoldsRange(const char16_t* units) {
+  uint16_t found = 0;
+  for (int32_t k = 0; k < kBlock; ++k) {
+    found |= static_cast<char16_t>(units[k] - kFirst) <= kLast - kFirst ? 0xFFFF : 0;
+  }
+  return found != 0;
+}
+
 void NormalizeArabicForms(char16_t* text, int32_t length) {
   const auto& bases = FormBases();
   for (int32_t i = 0; i < length; ++i) {
+    // U+FBE8..U+FEF4 holds every form this pass changes.
+    if (i % kBlock == 0 && i + kBlock <= length &&
+        !BlockHoldsRange<kMaksuraInitial, kFormsLast>(text + i)) {
+      i += kBlock - 1;
+      continue;
+    }
     char16_t unit = text[i];
     if (unit >= kFormsFirst && unit <= kFormsLast) {
       char16_t base = bases[unit - kFormsFirst];
@@ -121,6 +140,13 @@ void ShapeArabicBetween(char16_t* text, int32_t length, char16_t before, char16_
   // The left neighbour is judged as it was before this pass replaced it.
   uint8_t previousBits = shapes.bits[EntryOf(before)];
   for (int32_t i = 0; i < length; ++i) {
+    // A block without a unit of U+0600..U+067F changes nothing and joins nothing after it.
+    if (i % kBlock == 0 && i + kBlock <= length &&
+        !BlockHoldsRange<kClassesFirst, kClassesFirst + kClassesSize - 1>(text + i)) {
+      i += kBlock - 1;
+      previousBits = 0;
+      continue;
+    }
     char16_t unit = text[i];
     char16_t next = i + 1 < length ? text[i + 1] : after;
     size_t entry = EntryOf(unit);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -206,6 +207,31 @@ TEST(ArabicShaping, EqualsTheReferenceOverEveryThreeUnitsAndInPieces) {
         ASSERT_EQ(middle[0], expected[1]);
       }
     }
+  }
+}
+
+// Long texts of Arabic words between runs of other scripts (which the passes skip a block at a
+// time), against the reference and against each unit normalised on its own.
+TEST(ArabicShaping, LongMixedTextsEqualTheReference) {
+  std::mt19937 random(5);
+  std::u16string arabic = u"\u0628\u0627\u0644\u0629 \uFE91\uFBE9";
+  for (char16_t unit = 0x0621; unit <= 0x064A; ++unit) arabic += unit;
+  const std::u16string other = u"abc \u4E00\u3002\uFF0C\u0416\uFEF5";
+  for (int text = 0; text < 200; ++text) {
+    std::u16string units;
+    while (units.size() < 600) {
+      const std::u16string& from = random() % 2 == 0 ? arabic : other;
+      for (size_t n = random() % 40; n > 0; --n) units += from[random() % from.size()];
+    }
+    std::u16string normalized = units;
+    for (char16_t& unit : normalized) NormalizeArabicForms(&unit, 1);
+    std::u16string whole = units;
+    NormalizeArabicForms(whole.data(), static_cast<int32_t>(whole.size()));
+    ASSERT_EQ(whole, normalized);
+    std::u16string expected = normalized;
+    ReferenceShape(expected.data(), static_cast<int32_t>(expected.size()));
+    ShapeArabic(whole.data(), static_cast<int32_t>(whole.size()));
+    ASSERT_EQ(whole, expected);
   }
 }
 

@@ -52,10 +52,17 @@ size_t Occurrences(std::string_view text, std::string_view what) {
   return count;
 }
 
+// Most text holds no U+FFFD: a look for one a block at a time (a fixed count the compiler makes
+// vector code of) comes before the count.
 size_t Replacements(const char16_t* units, int32_t count) {
-  size_t found = 0;
-  for (int32_t i = 0; i < count; ++i) found += units[i] == kReplacement ? 1 : 0;
-  return found;
+  constexpr int32_t kBlock = 16;
+  int32_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    uint16_t found = 0;
+    for (int32_t k = 0; k < kBlock; ++k) found |= units[i + k] == kReplacement ? 0xFFFF : 0;
+    if (found != 0) break;
+  }
+  return static_cast<size_t>(std::count(units + i, units + count, kReplacement));
 }
 
 // Strict decoding through the system converter: false where it would replace a sequence.
@@ -294,14 +301,17 @@ Result<bool> CodePageStream::ConvertChunk(std::string_view chunk, bool segmentEn
   return true;
 }
 
-// As a string ends at its NUL, a U+0000 decoded from other bytes ends the segment's text.
+// As a string ends at its NUL, a U+0000 that a record decodes from another byte ends the
+// segment's text (no other decoder gives one but for the byte 0).
 Result<bool> CodePageStream::Encode(const char16_t* units, int32_t count, std::string& output) {
   if (cut_ || count == 0) return true;
-  const char16_t* nul = std::find(units, units + count, u'\0');
-  if (nul != units + count) {
-    cut_ = true;
-    count = static_cast<int32_t>(nul - units);
-    if (count == 0) return true;
+  if (decoder_ == Decoder::kRecord) {
+    const char16_t* nul = std::find(units, units + count, u'\0');
+    if (nul != units + count) {
+      cut_ = true;
+      count = static_cast<int32_t>(nul - units);
+      if (count == 0) return true;
+    }
   }
   int32_t capacity = count * static_cast<int32_t>(kMostBytesPerUnit);
   encoded_.resize(static_cast<size_t>(capacity) + 1);
