@@ -3,8 +3,11 @@
 // belongs to which letter, and each pass costs one range check per unit outside Arabic.
 #include "codepage/arabic_shaping.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 
 #include "codepage/arabic_forms_table.h"
 
@@ -15,6 +18,7 @@ constexpr char16_t kFormsLast = 0xFEF4;
 constexpr char16_t kMaksuraInitial = 0xFBE8;
 constexpr char16_t kMaksuraMedial = 0xFBE9;
 constexpr char16_t kAlefMaksura = 0x0649;
+constexpr char kArabicLeads[] = {'\xD8', '\xD9', '\xEF'};
 
 char16_t BaseLetter(int32_t index) {
   return static_cast<char16_t>(index < 26 ? 0x0621 + index : 0x0641 + index - 26);
@@ -156,4 +160,10 @@ void ShapeArabicBetween(char16_t* text, int32_t length, char16_t before, char16_
     text[i] = (bits & kBaseLetter) != 0 ? shaped : unit;
     previousBits = bits;
   }
+}
+
+bool Utf8MayHoldArabic(const char* text, size_t length) {
+  if (length == 0) return false;
+  return std::any_of(std::begin(kArabicLeads), std::end(kArabicLeads),
+                     [&](char lead) { return std::memchr(text, lead, length) != nullptr; });
 }

@@ -35,15 +35,6 @@ size_t ContinuationsOf(uint8_t lead) {
   return 0;
 }
 
-// The lead bytes of U+0600..U+067F (the Arabic base letters) and U+F000..U+FFFF (their
-// presentation forms): only text holding one of them can change in the shaping passes.
-bool MayHoldArabic(std::string_view bytes) {
-  for (char lead : {'\xD8', '\xD9', '\xEF'}) {
-    if (bytes.find(lead) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
 size_t Occurrences(std::string_view text, std::string_view what) {
   size_t count = 0;
   for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) {
@@ -276,7 +267,7 @@ Result<bool> CodePageStream::ConvertChunk(std::string_view chunk, bool segmentEn
     report_.invalid =
         report_.invalid || HoldsInvalid(chunk, cut, units, static_cast<int32_t>(decoded));
   }
-  bool arabic = decoder_ == Decoder::kUtf8 && MayHoldArabic(chunk);
+  bool arabic = decoder_ == Decoder::kUtf8 && Utf8MayHoldArabic(chunk.data(), chunk.size());
   if (arabic) NormalizeArabicForms(units, static_cast<int32_t>(decoded));
   size_t total = first + decoded;
   size_t ready = segmentEnds ? total : total - WaitingUnits(wide_.data(), total);
