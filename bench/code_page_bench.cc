@@ -1,7 +1,9 @@
 // The library's UTF-8 codec against ICU on real text of every script, and single-byte code pages
 // against ICU's ucnv: through the tables of a loaded code page file, and through the system
-// converter (the core-services stand-in) on 16-byte and 4 KiB pieces. Every benchmark takes the
-// texts of its corpus in turn; bytes per second count the UTF-8 or code page bytes.
+// converter (the core-services stand-in) on 16-byte and 4 KiB pieces; and the loaded tables on
+// 64-byte and 4 KiB pieces against ICU and against the same call without a registry (`system`).
+// Every benchmark takes the texts of its corpus in turn; bytes per second count the UTF-8 or code
+// page bytes.
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
@@ -239,6 +241,15 @@ UConverter* IcuConverter(uint32_t codePage) {
   return ucnv_open(name.c_str(), &status);
 }
 
+// The same conversions through the system converter: the path without a registry.
+void EncodeSystem(benchmark::State& state, CodePageCase which) {
+  EncodeOurs(state, CodePageCase{which.codePage, false, which.piece});
+}
+
+void DecodeSystem(benchmark::State& state, CodePageCase which) {
+  DecodeOurs(state, CodePageCase{which.codePage, false, which.piece});
+}
+
 void EncodeIcu(benchmark::State& state, CodePageCase which) {
   UConverter* converter = IcuConverter(which.codePage);
   Run(
@@ -293,6 +304,22 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark(("cp_encode/" + name + "/icu").c_str(), EncodeIcu, which);
     benchmark::RegisterBenchmark(("cp_decode/" + name + "/ours").c_str(), DecodeOurs, which);
     benchmark::RegisterBenchmark(("cp_decode/" + name + "/icu").c_str(), DecodeIcu, which);
+  }
+  for (uint32_t codePage : {1251u, 1252u, 1253u}) {
+    for (auto [size, piece] : {std::pair{"64B", size_t{64}}, std::pair{"4KiB", size_t{4096}}}) {
+      CodePageCase which{codePage, true, piece};
+      std::string name = std::to_string(codePage) + "_" + size;
+      benchmark::RegisterBenchmark(("cp_table_encode/" + name + "/ours").c_str(), EncodeOurs,
+                                   which);
+      benchmark::RegisterBenchmark(("cp_table_encode/" + name + "/system").c_str(), EncodeSystem,
+                                   which);
+      benchmark::RegisterBenchmark(("cp_table_encode/" + name + "/icu").c_str(), EncodeIcu, which);
+      benchmark::RegisterBenchmark(("cp_table_decode/" + name + "/ours").c_str(), DecodeOurs,
+                                   which);
+      benchmark::RegisterBenchmark(("cp_table_decode/" + name + "/system").c_str(), DecodeSystem,
+                                   which);
+      benchmark::RegisterBenchmark(("cp_table_decode/" + name + "/icu").c_str(), DecodeIcu, which);
+    }
   }
   return true;
 }();

@@ -3,6 +3,7 @@
 // form its neighbours call for. Both passes work in place on exactly `length` units.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The index of a base letter (U+0621..U+063A, U+0641..U+064A) in the form table, or -1.
@@ -22,3 +23,11 @@ void NormalizeArabicForms(char16_t* text, int32_t length);
 // Replaces each base letter by its contextual form, judging neighbours by the text as it was
 // before the pass.
 void ShapeArabic(char16_t* text, int32_t length);
+// The same for a piece of a longer text: `before` and `after` are the (normalised, unshaped)
+// units next to the piece, 0 where there is none, so a text shaped piece by piece comes out as
+// it does whole.
+void ShapeArabicBetween(char16_t* text, int32_t length, char16_t before, char16_t after);
+
+// Whether UTF-8 text may hold Arabic letters or their forms (a lead byte of U+0600..U+067F or of
+// U+F000..U+FFFF): only then can the passes change its decoding, so other text may skip them.
+bool Utf8MayHoldArabic(const char* text, size_t length);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -162,6 +164,74 @@ TEST(ArabicShaping, EachLetterTakesTheFormItsNeighboursCallFor) {
     std::u16string text = c.text;
     ShapeArabic(text.data(), static_cast<int32_t>(text.size()));
     EXPECT_EQ(text, c.shaped);
+  }
+}
+
+// The shaping pass as it was first written, over the letter sets as lists: the reference for
+// the pass over joining classes.
+void ReferenceShape(char16_t* text, int32_t length) {
+  auto in = [](const char16_t* set, int count, char16_t unit) {
+    return std::find(set, set + count, unit) != set + count;
+  };
+  auto joinsFollowing = [&](char16_t unit) {
+    return in(kArabicDualJoining, kArabicDualJoiningCount, unit);
+  };
+  auto canBeJoined = [&](char16_t unit) {
+    return joinsFollowing(unit) || in(kArabicRightJoining, kArabicRightJoiningCount, unit);
+  };
+  const std::u16string before(text, static_cast<size_t>(length));
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (ArabicBaseIndex(before[i]) < 0) continue;
+    bool joinedBefore = i > 0 && joinsFollowing(before[i - 1]);
+    bool joinableAfter = i + 1 < before.size() && canBeJoined(before[i + 1]);
+    text[i] = ArabicContextualForm(before[i], joinedBefore, joinableAfter);
+  }
+}
+
+TEST(ArabicShaping, EqualsTheReferenceOverEveryThreeUnitsAndInPieces) {
+  // Every letter of the range, the units just outside it, a form, ASCII and NUL.
+  std::u16string alphabet = u"\u0000A\u0620\u064B\uFE91";
+  for (char16_t unit = 0x0621; unit <= 0x064A; ++unit) alphabet += unit;
+  for (char16_t a : alphabet) {
+    for (char16_t b : alphabet) {
+      for (char16_t c : alphabet) {
+        std::u16string text = {a, b, c};
+        std::u16string expected = text;
+        ReferenceShape(expected.data(), 3);
+        std::u16string whole = text;
+        ShapeArabic(whole.data(), 3);
+        ASSERT_EQ(whole, expected);
+        // The middle unit alone, between its neighbours.
+        std::u16string middle = text.substr(1, 1);
+        ShapeArabicBetween(middle.data(), 1, a, c);
+        ASSERT_EQ(middle[0], expected[1]);
+      }
+    }
+  }
+}
+
+// Long texts of Arabic words between runs of other scripts (which the passes skip a block at a
+// time), against the reference and against each unit normalised on its own.
+TEST(ArabicShaping, LongMixedTextsEqualTheReference) {
+  std::mt19937 random(5);
+  std::u16string arabic = u"\u0628\u0627\u0644\u0629 \uFE91\uFBE9";
+  for (char16_t unit = 0x0621; unit <= 0x064A; ++unit) arabic += unit;
+  const std::u16string other = u"abc \u4E00\u3002\uFF0C\u0416\uFEF5";
+  for (int text = 0; text < 200; ++text) {
+    std::u16string units;
+    while (units.size() < 600) {
+      const std::u16string& from = random() % 2 == 0 ? arabic : other;
+      for (size_t n = random() % 40; n > 0; --n) units += from[random() % from.size()];
+    }
+    std::u16string normalized = units;
+    for (char16_t& unit : normalized) NormalizeArabicForms(&unit, 1);
+    std::u16string whole = units;
+    NormalizeArabicForms(whole.data(), static_cast<int32_t>(whole.size()));
+    ASSERT_EQ(whole, normalized);
+    std::u16string expected = normalized;
+    ReferenceShape(expected.data(), static_cast<int32_t>(expected.size()));
+    ShapeArabic(whole.data(), static_cast<int32_t>(whole.size()));
+    ASSERT_EQ(whole, expected);
   }
 }
 

@@ -2,19 +2,30 @@
 // matching entry (and with it every contextual form's letter) is the one that stays.
 #include "codepage/byte_of_unit.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "codepage/table_conversion.h"
 
-ByteOfUnit::ByteOfUnit(const TCodePageVorel& record) : record_(record) {
+namespace {
+
+int32_t BlocksInUse(const TCodePageVorel& record) {
+  return record.blockCount < TCodePageVorel::kBlocks ? static_cast<int32_t>(record.blockCount)
+                                                     : TCodePageVorel::kBlocks;
+}
+
+}  // namespace
+
+ByteOfUnit::ByteOfUnit(const TCodePageVorel& record)
+    : record_(record), blockCount_(record.blockCount) {
+  std::copy(std::begin(record.unicode), std::end(record.unicode), blocks_.begin());
   pageOf_.fill(kUnmapped);
   pages_[kUnmapped].fill('?');
   pages_[0].fill('?');
   for (uint8_t unit = 0; unit < 128; ++unit) pages_[0][unit] = unit;
   pageOf_[0] = 0;
   uint8_t pagesUsed = 2;
-  int32_t blocks = record.blockCount < TCodePageVorel::kBlocks
-                       ? static_cast<int32_t>(record.blockCount)
-                       : TCodePageVorel::kBlocks;
-  for (int32_t index = 0; index < blocks * TCodePageVorel::kBlockSize; ++index) {
+  for (int32_t index = 0; index < BlocksInUse(record) * TCodePageVorel::kBlockSize; ++index) {
     char16_t unit = record.unicode[index];
     if (unit < 128) continue;  // such units stand for themselves
     uint8_t& page = pageOf_[unit >> 8];
@@ -32,4 +43,10 @@ ByteOfUnit::ByteOfUnit(const TCodePageVorel& record) : record_(record) {
 
 uint8_t ByteOfUnit::ScanRecord(char16_t unit) const {
   return TableCharToByte(record_, unit);
+}
+
+bool ByteOfUnit::BuiltFrom(const TCodePageVorel& record) const {
+  auto units = static_cast<size_t>(BlocksInUse(record) * TCodePageVorel::kBlockSize);
+  return record.blockCount == blockCount_ &&
+         std::memcmp(record.unicode, blocks_.data(), units * sizeof(uint16_t)) == 0;
 }

@@ -1,6 +1,7 @@
 // The reverse of a code page record's tables: the byte of every unit, built from the record in one
 // pass, so that encoding a text looks each unit up in two small tables instead of scanning the
-// record's blocks for it. It gives exactly what TableCharToByte gives for every unit.
+// record's blocks for it. It gives exactly what TableCharToByte gives for every unit. It keeps the
+// blocks it was built from, so a lookup kept with a record can tell when the record has changed.
 #pragma once
 
 #include <array>
@@ -12,6 +13,9 @@ class ByteOfUnit {
  public:
   // Keeps a reference to `record`, which must outlive the lookup.
   explicit ByteOfUnit(const TCodePageVorel& record);
+
+  // True while `record` holds the blocks in use this lookup was built from.
+  bool BuiltFrom(const TCodePageVorel& record) const;
 
   uint8_t operator()(char16_t unit) const {
     uint8_t page = pageOf_[unit >> 8];
@@ -29,6 +33,8 @@ class ByteOfUnit {
   uint8_t ScanRecord(char16_t unit) const;
 
   const TCodePageVorel& record_;
+  uint32_t blockCount_;
+  std::array<uint16_t, TCodePageVorel::kBlocks * TCodePageVorel::kBlockSize> blocks_;
   std::array<uint8_t, 256> pageOf_;
   std::array<std::array<uint8_t, 256>, kPages> pages_;
 };

@@ -2,6 +2,9 @@
 // so a lookup on one thread never pairs another thread's code page with its own slot.
 #include "codepage/code_page_table.h"
 
+#include <algorithm>
+
+#include "codepage/byte_of_unit.h"
 #include "codepage/case_rules.h"
 #include "strings/dstring.h"
 
@@ -19,6 +22,8 @@ uint64_t CacheWord(uint32_t codePage, int32_t slot) {
 TCodePageTable* g_codePages = nullptr;
 
 TCodePageTable::TCodePageTable() : Vector<TCodePageVorel>(0, 10, true), lastLookup_(kEmptyCache) {}
+
+TCodePageTable::~TCodePageTable() = default;
 
 int32_t TCodePageTable::Find(uint32_t codePage) const {
   if (codePage == 0) codePage = kCodePageWestern;
@@ -45,12 +50,22 @@ bool TCodePageTable::LoadCodePage(const CodePageSource& source) {
     return false;
   }
   record = filled;
+  reverseLookups_.emplace_back(&record, std::make_unique<ByteOfUnit>(record));
   SlotsChanged();
   return true;
 }
 
+const ByteOfUnit* TCodePageTable::ReverseLookup(const TCodePageVorel& record) const {
+  for (const auto& [loaded, lookup] : reverseLookups_) {
+    if (loaded == &record) return lookup->BuiltFrom(record) ? lookup.get() : nullptr;
+  }
+  return nullptr;
+}
+
 void TCodePageTable::SlotsChanged() {
   lastLookup_.store(kEmptyCache, std::memory_order_release);
+  // A removed record's lookup goes with it (a later record could take its address).
+  std::erase_if(reverseLookups_, [this](const auto& entry) { return SlotOf(entry.first) < 0; });
 }
 
 const TCodePageVorel* FindCodePageRecord(const TCodePageTable* registry, uint32_t codePage) {

@@ -6,9 +6,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "runtime/vector.h"
 
+class ByteOfUnit;
 class DString;
 
 inline constexpr uint32_t kCodePageWestern = 1252;
@@ -45,6 +49,7 @@ using CodePageSource = std::function<bool(TCodePageVorel&)>;
 class TCodePageTable : public Vector<TCodePageVorel> {
  public:
   TCodePageTable();
+  ~TCodePageTable() override;
 
   // The index of the first record of `codePage` (0 reads as 1252), or -1.
   int32_t Find(uint32_t codePage) const;
@@ -52,12 +57,17 @@ class TCodePageTable : public Vector<TCodePageVorel> {
   // blockCount is not 1 or 5, is removed again. True when the record was kept. The record cannot
   // be found before the source has filled it.
   bool LoadCodePage(const CodePageSource& source);
+  // The reverse lookup built when `record` was loaded, while the record still holds the tables
+  // it was built from; otherwise null, and the caller builds its own.
+  const ByteOfUnit* ReverseLookup(const TCodePageVorel& record) const;
 
  private:
   void SlotsChanged() override;
 
   // Last code page asked for in the high half, the slot found (or -1) in the low half.
   mutable std::atomic<uint64_t> lastLookup_;
+  // The reverse lookup of each loaded record still in the registry, built once at its loading.
+  std::vector<std::pair<const TCodePageVorel*, std::unique_ptr<ByteOfUnit>>> reverseLookups_;
 };
 
 // The global registry; null only when it could not be allocated at start-up.

@@ -49,6 +49,26 @@ void EncodeUnits(const ByteOfUnit& byteOf, const char16_t* source, char* destina
   ((destination[k] = static_cast<char>(byteOf(units[k]))), ...);
 }
 
+// Copies the ASCII units the text starts with; returns how many.
+int32_t AsciiPrefix(const char16_t* source, int32_t length, char* destination) {
+  int32_t i = 0;
+  while (i < length && source[i] < 128) {
+    destination[i] = static_cast<char>(source[i]);
+    ++i;
+  }
+  return i;
+}
+
+// Looks up every unit from `from` on.
+void EncodeRest(const ByteOfUnit& byteOf, const char16_t* source, int32_t from, int32_t length,
+                char* destination) {
+  int32_t i = from;
+  for (; i + 8 <= length; i += 8) {
+    EncodeUnits(byteOf, source + i, destination + i, std::make_index_sequence<8>());
+  }
+  for (; i < length; ++i) destination[i] = static_cast<char>(byteOf(source[i]));
+}
+
 }  // namespace
 
 uint8_t TableCharToByte(const TCodePageVorel& record, char16_t unit) {
@@ -68,19 +88,19 @@ int32_t TableWideToByte(const TCodePageVorel& record, const char16_t* source, in
   length = MeasuredLength(source, length);
   if (destination == nullptr || capacity == 0) return length + 1;
   if (length > capacity) return 0;
-  // ASCII text, which many short texts are, needs no lookup; the rest looks up each unit.
-  int32_t i = 0;
-  while (i < length && source[i] < 128) {
-    destination[i] = static_cast<char>(source[i]);
-    ++i;
-  }
-  if (i < length) {
-    ByteOfUnit byteOf(record);
-    for (; i + 8 <= length; i += 8) {
-      EncodeUnits(byteOf, source + i, destination + i, std::make_index_sequence<8>());
-    }
-    for (; i < length; ++i) destination[i] = static_cast<char>(byteOf(source[i]));
-  }
+  // ASCII text, which many short texts are, needs no lookup and so no lookup built.
+  int32_t ascii = AsciiPrefix(source, length, destination);
+  if (ascii < length) EncodeRest(ByteOfUnit(record), source, ascii, length, destination);
+  destination[length] = '\0';
+  return length;
+}
+
+int32_t TableWideToByte(const ByteOfUnit& byteOf, const char16_t* source, int32_t length,
+                        char* destination, int32_t capacity) {
+  length = MeasuredLength(source, length);
+  if (destination == nullptr || capacity == 0) return length + 1;
+  if (length > capacity) return 0;
+  EncodeRest(byteOf, source, AsciiPrefix(source, length, destination), length, destination);
   destination[length] = '\0';
   return length;
 }

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "codepage/arabic_shaping.h"
+#include "codepage/byte_of_unit.h"
 #include "codepage/measured_length.h"
 #include "codepage/table_conversion.h"
 #include "codepage/utf8_codec.h"
@@ -24,19 +24,6 @@ bool SystemKnows(uint32_t codePage) {
   return ce::IsValidCodePage(codePage) != ce::kFalse;
 }
 
-// The lead bytes of U+0600..U+067F (the Arabic base letters) and U+F000..U+FFFF (their
-// presentation forms).
-constexpr char kArabicLeads[] = {'\xD8', '\xD9', '\xEF'};
-
-// Whether UTF-8 text may hold Arabic letters or forms: only then may the shaping passes change its
-// decoding, so a text without their lead bytes skips them (they take a third of a conversion).
-bool MayHoldArabic(const char* source, int32_t length) {
-  if (length <= 0) return false;
-  return std::any_of(std::begin(kArabicLeads), std::end(kArabicLeads), [&](char lead) {
-    return std::memchr(source, lead, static_cast<size_t>(length)) != nullptr;
-  });
-}
-
 }  // namespace
 
 int32_t WideToMultiByte(const TCodePageTable* registry, uint32_t codePage, const char16_t* source,
@@ -47,7 +34,9 @@ int32_t WideToMultiByte(const TCodePageTable* registry, uint32_t codePage, const
   }
   int32_t result = 0;
   if (const TCodePageVorel* record = FindCodePageRecord(registry, codePage)) {
-    result = TableWideToByte(*record, source, length, destination, capacity);
+    const ByteOfUnit* byteOf = registry->ReverseLookup(*record);
+    result = byteOf != nullptr ? TableWideToByte(*byteOf, source, length, destination, capacity)
+                               : TableWideToByte(*record, source, length, destination, capacity);
   }
   if (result == 0 && codePage == kCodePageUtf8) {
     result = Utf8Encode(source, length, destination, capacity);
@@ -72,7 +61,8 @@ int32_t MultiByteToWide(const TCodePageTable* registry, uint32_t codePage, const
   if (result == 0 && codePage == kCodePageUtf8) {
     int32_t stored = 0;
     result = Utf8Decode(source, length, destination, capacity, &stored);
-    if (!IsSizeQuery(destination, capacity) && MayHoldArabic(source, length)) {
+    if (!IsSizeQuery(destination, capacity) &&
+        Utf8MayHoldArabic(source, static_cast<size_t>(length))) {
       NormalizeArabicForms(destination, stored);
       ShapeArabic(destination, stored);
     }

@@ -203,6 +203,33 @@ TEST_F(TableConversion, ARecordWithABadBlockCountFallsBackToTheSystem) {
   EXPECT_EQ(TableCharToByte(record, u'\u4E00'), '?');
 }
 
+// Every unit, through the lookup built when the record was loaded, gives the byte the record's own
+// tables give; a record changed in place after its loading is read as it now is, and a record
+// loaded where a removed one was is not read through the removed one's lookup.
+TEST_F(TableConversion, TheLookupBuiltAtLoadingFollowsTheRecord) {
+  std::u16string every;
+  for (uint32_t unit = 1; unit <= 0xFFFF; ++unit) every += static_cast<char16_t>(unit);
+  for (uint32_t codePage : {1251u, 1252u, 1256u}) {
+    SCOPED_TRACE(codePage);
+    const TCodePageVorel& record = registry_.At(registry_.Find(codePage));
+    ASSERT_NE(registry_.ReverseLookup(record), nullptr);
+    std::string expected;
+    for (char16_t unit : every) expected += static_cast<char>(TableCharToByte(record, unit));
+    EXPECT_EQ(ToBytes(&registry_, codePage, every), expected);
+  }
+  TCodePageVorel& cyrillic = registry_.At(registry_.Find(1251));
+  cyrillic.unicode[0x46] = u'\u4E00';  // byte 0xC6 now stands for U+4E00
+  EXPECT_EQ(registry_.ReverseLookup(cyrillic), nullptr);
+  EXPECT_EQ(ToBytes(&registry_, 1251, u"\u4E00\u0416"), "\xC6?");
+  TCodePageVorel changed = cyrillic;
+  registry_.RemoveAt(registry_.Find(1251));
+  ASSERT_TRUE(registry_.LoadCodePage([&changed](TCodePageVorel& filled) {
+    filled = changed;
+    return true;
+  }));
+  EXPECT_EQ(ToBytes(&registry_, 1251, u"\u4E00\u0416"), "\xC6?");
+}
+
 class AssignUtf16Test : public DeviceTest {};
 
 TEST_F(AssignUtf16Test, ConvertsIntoTheStringsCodePage) {

@@ -1,10 +1,11 @@
 // The system converter over iconv. Single-byte code pages are read from iconv once, byte by
 // byte, into a pair of tables (256 units one way, 65,536 bytes the other) and converted from
-// those; other code pages go through iconv, which stops at every character it cannot convert so
-// that character alone is replaced and the conversion resumes after it. iconv is reached through
-// the table of host calls.
+// those; other code pages go through iconv a run of text per call, and iconv stops at every
+// character it cannot convert so that character alone is replaced and the conversion resumes
+// after it. iconv is reached through the table of host calls.
 #include "platform/ce/code_page_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -106,19 +107,63 @@ std::unique_ptr<SingleByteTables> BuildTables(const HostCodePage& page) {
   return tables;
 }
 
-// A code page's tables, built on first use. Once built they are one atomic load away: every
-// conversion asks for them. Never destroyed, as conversions may come from exit-time teardown.
-const SingleByteTables& TablesOf(const HostCodePage& page) {
-  static std::array<std::atomic<const SingleByteTables*>, kHostCodePageCount> built{};
+// A code page's tables of one kind, built on first use. Once built they are one atomic load away:
+// every conversion asks for them. Never destroyed, as conversions may come from exit-time
+// teardown.
+template <class Tables>
+const Tables& BuiltTables(const HostCodePage& page,
+                          std::unique_ptr<Tables> (*build)(const HostCodePage&)) {
+  static std::array<std::atomic<const Tables*>, kHostCodePageCount> built{};
   static std::mutex building;
-  std::atomic<const SingleByteTables*>& tables =
-      built[static_cast<size_t>(HostCodePageIndex(page))];
-  if (const SingleByteTables* ready = tables.load(std::memory_order_acquire)) return *ready;
+  std::atomic<const Tables*>& tables = built[static_cast<size_t>(HostCodePageIndex(page))];
+  if (const Tables* ready = tables.load(std::memory_order_acquire)) return *ready;
   std::lock_guard<std::mutex> lock(building);
   if (tables.load(std::memory_order_relaxed) == nullptr) {
-    tables.store(BuildTables(page).release(), std::memory_order_release);
+    tables.store(build(page).release(), std::memory_order_release);
   }
   return *tables.load(std::memory_order_relaxed);
+}
+
+const SingleByteTables& TablesOf(const HostCodePage& page) {
+  return BuiltTables(page, BuildTables);
+}
+
+// The bytes of every BMP character (surrogates aside) in a multi-byte code page, each read from
+// iconv on its own, so that encoding from the table gives exactly what iconv gives character by
+// character. A length of 0 marks a character the code page cannot hold.
+struct BmpEncodingTable {
+  std::array<uint32_t, 65536> bytes;  // the first byte lowest
+  std::array<uint8_t, 65536> lengths;
+};
+
+std::unique_ptr<BmpEncodingTable> BuildBmpEncodingTable(const HostCodePage& page) {
+  auto table = std::make_unique<BmpEncodingTable>();
+  table->lengths.fill(0);
+  Iconv converter(page.iconvName, "UTF-32LE");
+  if (!converter.ok()) return table;
+  for (uint32_t unit = 0; unit < 65536; ++unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+    char input[4];
+    StoreLe32(input, unit);
+    char* in = input;
+    size_t inLeft = sizeof input;
+    char output[16];
+    char* out = output;
+    size_t outLeft = sizeof output;
+    bool converted = converter.Convert(&in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    converter.Convert(nullptr, nullptr, &out, &outLeft);
+    auto length = static_cast<size_t>(out - output);
+    if (converted && length > 0 && length <= 4) {
+      uint32_t packed = 0;
+      for (size_t k = 0; k < length; ++k) {
+        packed |= static_cast<uint32_t>(static_cast<uint8_t>(output[k])) << (8 * k);
+      }
+      table->bytes[unit] = packed;
+      table->lengths[unit] = static_cast<uint8_t>(length);
+    }
+    converter.Convert(nullptr, nullptr, nullptr, nullptr);
+  }
+  return table;
 }
 
 bool IsRefusedUnicodeForm(UINT codePage) {
@@ -129,13 +174,13 @@ bool IsRefusedUnicodeForm(UINT codePage) {
 // injected failure, the flags, the code page and the buffers. The code page's entry, or null with
 // the last error set.
 const HostCodePage* BeginConversion(std::string_view name, UINT codePage, DWORD flags,
-                                    const void* source, int32_t length, const void* destination,
-                                    int32_t destinationSize) {
+                                    DWORD allowedFlags, const void* source, int32_t length,
+                                    const void* destination, int32_t destinationSize) {
   if (sim::BeginCall(name, {codePage, length, destinationSize})) {
     SetLastError(kErrorGenFailure);
     return nullptr;
   }
-  if (flags != 0) {
+  if ((flags & ~allowedFlags) != 0) {
     SetLastError(kErrorInvalidFlags);
     return nullptr;
   }
@@ -176,10 +221,16 @@ int32_t DecodeSingleByte(const HostCodePage& page, const uint8_t* source, int32_
   return length;
 }
 
-std::u16string DecodeThroughIconv(const HostCodePage& page, const char* source, int32_t length) {
+// Sets `invalid` at the first undefined or incomplete sequence, where `stopAtInvalid` ends the
+// conversion.
+std::u16string DecodeThroughIconv(const HostCodePage& page, const char* source, int32_t length,
+                                  bool stopAtInvalid, bool& invalid) {
   std::u16string text;
   Iconv converter("UTF-16LE", page.iconvName);
-  if (!converter.ok()) return std::u16string(static_cast<size_t>(length), kReplacement);
+  if (!converter.ok()) {
+    invalid = true;
+    return std::u16string(static_cast<size_t>(length), kReplacement);
+  }
   char* in = const_cast<char*>(source);
   size_t inLeft = static_cast<size_t>(length);
   char chunk[1024];
@@ -192,6 +243,8 @@ std::u16string DecodeThroughIconv(const HostCodePage& page, const char* source, 
     if (result == static_cast<size_t>(-1) && error != E2BIG) {
       // An undefined or incomplete sequence: its first byte is one U+FFFD, and the conversion
       // starts afresh after it.
+      invalid = true;
+      if (stopAtInvalid) break;
       text += kReplacement;
       ++in;
       --inLeft;
@@ -255,36 +308,113 @@ int32_t DeliverSingleByte(const HostCodePage& page, const WCHAR* source, int32_t
   return EncodeSingleByte(tables, source, length, destination, replacement, usedDefault);
 }
 
-std::string EncodeThroughIconv(const HostCodePage& page, const WCHAR* source, int32_t length,
-                               const std::string& replacement, bool& usedDefault) {
-  std::string bytes;
-  Iconv converter(page.iconvName, "UTF-32LE");
-  char output[16];
-  for (int32_t i = 0; i < length;) {
-    Character character = NextCharacter(source, i, length);
-    i += character.units;
-    size_t converted = static_cast<size_t>(-1);
-    char* out = output;
-    size_t outLeft = sizeof output;
-    if (converter.ok() && !character.loneSurrogate) {
-      char input[4];
-      StoreLe32(input, static_cast<uint32_t>(character.codePoint));
-      char* in = input;
-      size_t inLeft = sizeof input;
-      converted = converter.Convert(&in, &inLeft, &out, &outLeft);
-    }
-    if (converted == static_cast<size_t>(-1)) {
+// Characters handed to iconv in one call: enough to make the call's cost vanish, few enough to
+// stay in the first-level cache.
+constexpr size_t kEncodeRun = 2048;
+
+// Converts `count` UTF-32LE characters through iconv onto `bytes`; a character the code page
+// cannot hold becomes `replacement`, and the conversion goes on after it, as if each character
+// had been converted on its own.
+void EncodeRunThroughIconv(Iconv& converter, char* run, size_t count,
+                           const std::string& replacement, std::string& bytes, bool& usedDefault) {
+  char* in = run;
+  size_t inLeft = count * 4;
+  while (inLeft > 0) {
+    // Room for four bytes a character, the most any code page here gives one.
+    size_t start = bytes.size();
+    bytes.resize(start + inLeft + 16);
+    char* out = bytes.data() + start;
+    size_t outLeft = inLeft + 16;
+    size_t converted = converter.Convert(&in, &inLeft, &out, &outLeft);
+    int error = errno;
+    bytes.resize(static_cast<size_t>(out - bytes.data()));
+    if (converted == static_cast<size_t>(-1) && error != E2BIG) {
       usedDefault = true;
       bytes += replacement;
-      if (converter.ok()) converter.Convert(nullptr, nullptr, nullptr, nullptr);
-    } else {
-      bytes.append(output, static_cast<size_t>(out - output));
+      in += 4;
+      inLeft -= 4;
+      converter.Convert(nullptr, nullptr, nullptr, nullptr);
     }
   }
-  char* out = output;
-  size_t outLeft = sizeof output;
-  if (converter.ok()) converter.Convert(nullptr, nullptr, &out, &outLeft);
-  bytes.append(output, static_cast<size_t>(out - output));
+}
+
+// Runs of characters go through iconv a run per call; a lone surrogate ends a run and becomes
+// the replacement itself, as no code page holds it.
+void EncodeThroughIconv(Iconv& converter, const WCHAR* source, int32_t length,
+                        const std::string& replacement, std::string& bytes, bool& usedDefault) {
+  std::array<char, kEncodeRun * 4> run;
+  for (int32_t i = 0; i < length;) {
+    size_t count = 0;
+    bool lone = false;
+    while (i < length && count < kEncodeRun) {
+      Character character = NextCharacter(source, i, length);
+      i += character.units;
+      if (character.loneSurrogate) {
+        lone = true;
+        break;
+      }
+      StoreLe32(run.data() + count * 4, static_cast<uint32_t>(character.codePoint));
+      ++count;
+    }
+    if (converter.ok()) {
+      EncodeRunThroughIconv(converter, run.data(), count, replacement, bytes, usedDefault);
+    } else {
+      usedDefault = usedDefault || count > 0;
+      for (size_t k = 0; k < count; ++k) bytes += replacement;
+    }
+    if (lone) {
+      usedDefault = true;
+      bytes += replacement;
+    }
+  }
+}
+
+bool IsSurrogate(WCHAR unit) {
+  return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+// Characters of the BMP come from the code page's table; each stretch of surrogates (pairs for
+// the other planes, and lone ones) goes through iconv.
+std::string EncodeMultiByte(const HostCodePage& page, const WCHAR* source, int32_t length,
+                            const std::string& replacement, bool& usedDefault) {
+  const BmpEncodingTable& table = BuiltTables(page, BuildBmpEncodingTable);
+  // Room for four bytes for each unit still to come (a BMP character and the replacement take at
+  // most four) is kept after the bytes written.
+  std::string bytes(static_cast<size_t>(length) * 4, '\0');
+  size_t written = 0;
+  std::unique_ptr<Iconv> converter;  // opened only for text beyond the BMP
+  for (int32_t i = 0; i < length;) {
+    WCHAR unit = source[i];
+    if (!IsSurrogate(unit)) {
+      uint8_t count = table.lengths[unit];
+      if (count == 0) {
+        std::memcpy(bytes.data() + written, replacement.data(), replacement.size());
+        written += replacement.size();
+        usedDefault = true;
+      } else {
+        StoreLe32(bytes.data() + written, table.bytes[unit]);
+        written += count;
+      }
+      ++i;
+      continue;
+    }
+    int32_t end = i;
+    while (end < length && IsSurrogate(source[end])) ++end;
+    if (converter == nullptr) converter = std::make_unique<Iconv>(page.iconvName, "UTF-32LE");
+    bytes.resize(written);
+    EncodeThroughIconv(*converter, source + i, end - i, replacement, bytes, usedDefault);
+    written = bytes.size();
+    bytes.resize(written + static_cast<size_t>(length - end) * 4);
+    i = end;
+  }
+  bytes.resize(written);
+  if (converter != nullptr && converter->ok()) {
+    char output[16];
+    char* out = output;
+    size_t outLeft = sizeof output;
+    converter->Convert(nullptr, nullptr, &out, &outLeft);
+    bytes.append(output, static_cast<size_t>(out - output));
+  }
   return bytes;
 }
 
@@ -293,8 +423,8 @@ std::string EncodeThroughIconv(const HostCodePage& page, const WCHAR* source, in
 int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int32_t length,
                             char* destination, int32_t destinationSize, const char* defaultChar,
                             BOOL* usedDefaultChar) {
-  const HostCodePage* page = BeginConversion("WideCharToMultiByte", codePage, flags, source, length,
-                                             destination, destinationSize);
+  const HostCodePage* page = BeginConversion("WideCharToMultiByte", codePage, flags, 0, source,
+                                             length, destination, destinationSize);
   if (page == nullptr) return 0;
   bool utf8 = page->number == CP_UTF8;
   if (utf8 && (defaultChar != nullptr || usedDefaultChar != nullptr)) {
@@ -309,7 +439,7 @@ int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int
     result = DeliverSingleByte(*page, source, length, destination, destinationSize, replacement,
                                usedDefault);
   } else {
-    std::string bytes = EncodeThroughIconv(
+    std::string bytes = EncodeMultiByte(
         *page, source, length, utf8 ? std::string(kUtf8Replacement) : std::string(1, replacement),
         usedDefault);
     result = Deliver(bytes, destination, destinationSize);
@@ -320,15 +450,30 @@ int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int
 
 int32_t MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int32_t length,
                             WCHAR* destination, int32_t destinationSize) {
-  const HostCodePage* page = BeginConversion("MultiByteToWideChar", codePage, flags, source, length,
-                                             destination, destinationSize);
+  const HostCodePage* page =
+      BeginConversion("MultiByteToWideChar", codePage, flags, MB_ERR_INVALID_CHARS, source, length,
+                      destination, destinationSize);
   if (page == nullptr) return 0;
   if (length < 0) length = static_cast<int32_t>(std::strlen(source)) + 1;
+  bool stopAtInvalid = (flags & MB_ERR_INVALID_CHARS) != 0;
+  bool invalid = false;
   if (page->singleByte) {
-    return DecodeSingleByte(*page, reinterpret_cast<const uint8_t*>(source), length, destination,
-                            destinationSize);
+    if (stopAtInvalid) {
+      const SingleByteTables& tables = TablesOf(*page);
+      invalid = std::any_of(source, source + length, [&tables](char byte) {
+        return tables.toUnicode[static_cast<uint8_t>(byte)] == kReplacement;
+      });
+    }
+    if (!invalid) {
+      return DecodeSingleByte(*page, reinterpret_cast<const uint8_t*>(source), length, destination,
+                              destinationSize);
+    }
+  } else {
+    std::u16string text = DecodeThroughIconv(*page, source, length, stopAtInvalid, invalid);
+    if (!(invalid && stopAtInvalid)) return Deliver(text, destination, destinationSize);
   }
-  return Deliver(DecodeThroughIconv(*page, source, length), destination, destinationSize);
+  SetLastError(kErrorNoUnicodeTranslation);
+  return 0;
 }
 
 BOOL IsValidCodePage(UINT codePage) {

@@ -21,6 +21,9 @@ namespace ce {
 
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_UTF8 = 65001;
+// Decoding fails at an undefined or incomplete sequence instead of replacing it.
+inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x8;
+inline constexpr DWORD kErrorNoUnicodeTranslation = 1113;
 
 // UTF-16 to bytes. `length` -1 measures a NUL-terminated source and converts (and counts) its
 // NUL. A `destinationSize` of 0 returns the bytes needed; a destination too small returns 0 with
@@ -31,7 +34,9 @@ int32_t WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int
                             char* destination, int32_t destinationSize, const char* defaultChar,
                             BOOL* usedDefaultChar);
 
-// Bytes to UTF-16, with the same length, size and failure rules. Returns the units written.
+// Bytes to UTF-16, with the same length, size and failure rules. Returns the units written. With
+// MB_ERR_INVALID_CHARS (the only flag it takes) a text holding a sequence the code page does not
+// define, or ending inside one, fails with kErrorNoUnicodeTranslation.
 int32_t MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int32_t length,
                             WCHAR* destination, int32_t destinationSize);
 

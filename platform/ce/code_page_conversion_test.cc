@@ -1,9 +1,11 @@
 // Tests of the system code page converter: every single-byte code page against glibc's charmaps
-// and ICU, where they agree; long texts in pieces against the converter one character at a time;
+// and ICU, where they agree; long texts in pieces against the converter one character at a time,
+// and multi-byte code pages against iconv itself one character at a time;
 // the lookup of code page numbers; and tables built on first use from several threads at once.
 #include "platform/ce/code_page_conversion.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unicode/ucnv.h>
 #include <zlib.h>
 
@@ -249,6 +251,14 @@ TEST(SystemConverter, DecodesUndefinedSequencesToReplacementCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codePage);
     EXPECT_EQ(Decode(c.codePage, c.bytes), c.text);
+    // Asked to, the converter fails instead where it replaced a sequence.
+    bool replaced = c.text.find(u'\uFFFD') != std::u16string::npos;
+    char16_t units[16];
+    ce::SetLastError(0);
+    int32_t strict = ce::MultiByteToWideChar(c.codePage, ce::MB_ERR_INVALID_CHARS, c.bytes.data(),
+                                             static_cast<int32_t>(c.bytes.size()), units, 16);
+    EXPECT_EQ(strict, replaced ? 0 : static_cast<int32_t>(c.text.size()));
+    EXPECT_EQ(ce::GetLastError(), replaced ? ce::kErrorNoUnicodeTranslation : 0u);
   }
 }
 
@@ -367,6 +377,65 @@ TEST(SystemConverter, TablesBuiltOnFirstUseServeThreadsThatAskTogether) {
   for (std::thread& thread : threads) thread.join();
   for (size_t t = 0; t < decoded.size(); ++t) {
     EXPECT_EQ(decoded[t], AllBytesDecoded(t % 2 == 0 ? 1257 : 28594)) << t;
+  }
+}
+
+// The bytes iconv gives each character of `text` on its own, `replacement` for a character it
+// cannot convert and for a lone surrogate.
+std::string EncodedCharacterByCharacter(const char* iconvName, const std::u16string& text,
+                                        const std::string& replacement) {
+  iconv_t converter = iconv_open(iconvName, "UTF-32LE");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t codePoint = text[i];
+    bool high = codePoint >= 0xD800 && codePoint <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+      bytes += replacement;
+      continue;
+    }
+    char input[4] = {static_cast<char>(codePoint), static_cast<char>(codePoint >> 8),
+                     static_cast<char>(codePoint >> 16), 0};
+    char* in = input;
+    size_t inLeft = sizeof input;
+    char output[16];
+    char* out = output;
+    size_t outLeft = sizeof output;
+    if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+      bytes += replacement;
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      bytes.append(output, static_cast<size_t>(out - output));
+    }
+  }
+  iconv_close(converter);
+  return bytes;
+}
+
+// Every unit, in a random order, with characters beyond the BMP and lone surrogates among them:
+// in one call, and in pieces of 16 units, each code page gives what iconv gives.
+TEST(SystemConverter, MultiByteCodePagesEncodeAsIconvDoesCharacterByCharacter) {
+  std::mt19937 random(23);
+  std::u16string units;
+  for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) units += static_cast<char16_t>(unit);
+  for (int pair = 0; pair < 2000; ++pair) {
+    char32_t codePoint = 0x10000 + random() % 0x100000;
+    units += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+  }
+  std::shuffle(units.begin(), units.end(), random);
+  for (ce::UINT codePage : {932u, 936u, 949u, 950u, 20932u, 51949u, 54936u, 65001u}) {
+    SCOPED_TRACE(codePage);
+    const char* iconvName = ce::FindHostCodePage(codePage)->iconvName;
+    std::string replacement = codePage == 65001 ? "\xEF\xBF\xBD" : "?";
+    ASSERT_EQ(Encode(codePage, units), EncodedCharacterByCharacter(iconvName, units, replacement));
+    for (size_t at = 0; at + 16 <= 4096; at += 16) {
+      std::u16string piece = units.substr(at, 16);
+      ASSERT_EQ(Encode(codePage, piece), EncodedCharacterByCharacter(iconvName, piece, replacement))
+          << at;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage/code_page_stream.h"
 #include "codepage/code_page_table.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/code_page_conversion.h"
@@ -16,11 +17,12 @@
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/command_input.h"
-#include "tools/halctl/stream_converter.h"
 
 namespace {
 
 constexpr std::string_view kConvertUsage = "convert --from CP --to CP [FILE]";
+// Input read at once.
+constexpr size_t kConvertBlock = 1024 * 1024;
 // With --json the whole input becomes one object, so it is held, up to this size.
 constexpr size_t kLongestJsonText = 16 * 1024 * 1024;
 // The export does not bound its buffer; a registry string value of the device is far shorter.
@@ -70,22 +72,30 @@ struct ConvertOptions {
   std::optional<std::string> path;
 };
 
-// The input streams through the converter in blocks: the text form writes each converted stretch
-// at once, the JSON form gathers the one object it prints at the end.
+// The input streams through the library's conversion a block at a time: the text form writes what
+// each block converts at once, the JSON form gathers the one object it prints at the end.
 int RunConvert(const ConvertOptions& options, const Output& out) {
   Result<CommandInput> input = CommandInput::Open(options.path);
   if (!input) return Failed(input.error());
+  Result<std::unique_ptr<CodePageStream>> stream = CodePageStream::Open(
+      g_codePages, static_cast<uint32_t>(options.from), static_cast<uint32_t>(options.to));
+  if (!stream) return Failed(stream.error());
   std::string hex;
-  auto gatherHex = [&hex](std::string_view bytes) {
-    hex += HexText(bytes.data(), bytes.size());
-    return true;
+  std::string converted;
+  // False once the output failed, which the command's end reports.
+  auto deliver = [&]() {
+    bool written = true;
+    if (out.Json()) {
+      hex += HexText(converted.data(), converted.size());
+    } else if (!converted.empty()) {
+      written = out.Print(Record().Bytes(converted));
+    }
+    converted.clear();
+    return written;
   };
-  auto write = [&out](std::string_view bytes) { return out.Print(Record().Bytes(bytes)); };
-  StreamConverter converter(options.from, options.to, input->name(),
-                            out.Json() ? StreamConverter::Sink(gatherHex) : write);
+  std::vector<char> block(kConvertBlock);
   size_t total = 0;
   for (;;) {
-    std::span<char> block = converter.Space(StreamConverter::kBlockSize);
     Result<size_t> got = ReadSome(input->fd(), input->name(), block.data(), block.size());
     if (!got) return Failed(got.error());
     if (*got == 0) break;
@@ -94,15 +104,13 @@ int RunConvert(const ConvertOptions& options, const Output& out) {
       return Failed(input->name() + ": too large for one JSON object (over " +
                     std::to_string(kLongestJsonText) + " bytes)");
     }
-    Result<bool> going = converter.Added(*got);
-    // A short read is input arriving as it is written: what has come converts now.
-    if (going && *going && *got < block.size()) going = converter.ConvertReady();
-    if (!going) return Failed(going.error());
-    if (!*going) return kExitOk;  // the output failed, which the command's end reports
+    Result<StreamReport> report = (*stream)->Convert({block.data(), *got}, converted);
+    if (!report) return Failed(input->name() + ": " + report.error());
+    if (!deliver()) return kExitOk;
   }
-  Result<bool> finished = converter.Finish();
-  if (!finished) return Failed(finished.error());
-  if (*finished && out.Json()) {
+  Result<StreamReport> finished = (*stream)->Finish(converted);
+  if (!finished) return Failed(input->name() + ": " + finished.error());
+  if (deliver() && out.Json()) {
     out.Print(Record()
                   .Field("from_code_page", options.from)
                   .Field("to_code_page", options.to)

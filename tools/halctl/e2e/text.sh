@@ -26,6 +26,10 @@ rss_bound=$((64 * 1024))
 grep -q 'libasan\|libtsan' <<< "$(ldd "$(command -v halctl)")" && rss_bound=$((256 * 1024))
 row 0 "" "" "/usr/bin/time -o rss -f %M halctl convert --from UTF-8 --to 1251 long-line.utf8 |
   cmp - <(iconv -f UTF-8 -t CP1251 long-line.utf8) && (( \$(cat rss) < $rss_bound ))"
+# The same code page on both sides converts like any other pair: invalid input is replaced.
+row 0 "" "" "printf 'caf\\xc3\\xa9 \\xff\\xe2\\x82' | halctl convert --from UTF-8 --to UTF-8 |
+  cmp - <(printf 'caf\\xc3\\xa9 \\xef\\xbf\\xbd\\xef\\xbf\\xbd\\xef\\xbf\\xbd')"
+row 0 "" "" "printf 'a\\xaa' | halctl convert --from 1253 --to 1253 | cmp - <(printf 'a?')"
 # A NUL byte passes through.
 row 0 "" "" "printf 'a\\x00\\xe9' | halctl convert --from 1252 --to UTF-8 | cmp - <(printf 'a\\x00\\xc3\\xa9')"
 
