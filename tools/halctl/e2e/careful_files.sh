@@ -93,12 +93,15 @@ cp "$application" "$work/install/bin/"
 as_nobody="setpriv --reuid=nobody --regid=nogroup --clear-groups --"
 nobody_halctl="$as_nobody $work/install/bin/halctl"
 
-# A set-user-ID application started by an ordinary user ignores VORELHAL_DEVICE.
-chmod 4755 "$work/install/bin/hal_application"
+# A set-user-ID application started by an ordinary user ignores VORELHAL_DEVICE, which the same
+# application without the bit reads. (The copies under $work are reachable by nobody, unlike a
+# build folder inside a private one.)
 printf 'backlight.level = 0\n' > dim.txt
 chmod 644 dim.txt
+row 0 "" "brightness 1" \
+  "VORELHAL_DEVICE=$work/dim.txt $as_nobody $work/install/bin/hal_application $work/install/lib"
+chmod 4755 "$work/install/bin/hal_application"
 default=$($work/install/bin/hal_application "$work/install/lib" 2> /dev/null)
-row 0 "" "brightness 1" "VORELHAL_DEVICE=$work/dim.txt $as_nobody $application $libraries"
 row 0 "VORELHAL_DEVICE ignored: this process runs with more privilege than its caller" \
   "$default" "VORELHAL_DEVICE=$work/dim.txt $as_nobody $work/install/bin/hal_application $work/install/lib"
 
