@@ -10,33 +10,12 @@
 #include "codepage/code_page_file.h"
 #include "codepage/text_conversion.h"
 #include "codepage/utf8_codec.h"
+#include "fuzz/code_page_registry.h"
 #include "strings/dstring.h"
-#include "tools/codepage_table/record_builder.h"
 
 namespace {
 
 constexpr uint32_t kCodePages[] = {65001, 1252, 1251, 1256, 932, 0, 999, 1200};
-
-const TCodePageTable& Registry() {
-  static TCodePageTable* registry = [] {
-    auto* table = new TCodePageTable();
-    for (uint32_t codePage : {1251u, 1256u}) {
-      Result<TCodePageVorel> built = BuildCodePageRecord(codePage);
-      if (!built) std::abort();
-      const TCodePageVorel& record = *built;
-      table->LoadCodePage([&](TCodePageVorel& filled) {
-        filled = record;
-        return true;
-      });
-    }
-    return table;
-  }();
-  return *registry;
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void Decode(const TCodePageTable* registry, uint32_t codePage, const std::string& bytes,
             int32_t smallCapacity) {
@@ -78,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     units += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
                                    static_cast<uint8_t>(bytes[i + 1]) << 8);
   }
-  const TCodePageTable* registry = useTables ? &Registry() : nullptr;
+  const TCodePageTable* registry = useTables ? &FuzzRegistry() : nullptr;
   Decode(registry, codePage, bytes, smallCapacity);
   Encode(registry, codePage, units, smallCapacity);
 

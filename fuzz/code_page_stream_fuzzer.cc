@@ -11,32 +11,11 @@
 
 #include "codepage/code_page_stream.h"
 #include "codepage/text_conversion.h"
-#include "tools/codepage_table/record_builder.h"
+#include "fuzz/code_page_registry.h"
 
 namespace {
 
 constexpr uint32_t kCodePages[] = {65001, 1252, 1251, 1256, 932, 54936, 949, 1253};
-
-const TCodePageTable& Registry() {
-  static TCodePageTable* registry = [] {
-    auto* table = new TCodePageTable();
-    for (uint32_t codePage : {1251u, 1256u}) {
-      Result<TCodePageVorel> built = BuildCodePageRecord(codePage);
-      if (!built) std::abort();
-      const TCodePageVorel& record = *built;
-      table->LoadCodePage([&](TCodePageVorel& filled) {
-        filled = record;
-        return true;
-      });
-    }
-    return table;
-  }();
-  return *registry;
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // One NUL-free stretch as DString::ConvertTo converts it (without its shortcut for equal pages).
 std::string WholePiece(const TCodePageTable* registry, std::string_view piece, uint32_t from,
@@ -91,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 9) return 0;
   uint32_t from = kCodePages[data[0] % 8];
   uint32_t to = kCodePages[(data[0] >> 3) % 8];
-  const TCodePageTable* registry = (data[0] & 0x40) != 0 ? &Registry() : nullptr;
+  const TCodePageTable* registry = (data[0] & 0x40) != 0 ? &FuzzRegistry() : nullptr;
   std::string_view sizes(reinterpret_cast<const char*>(data) + 1, 8);
   std::string_view text(reinterpret_cast<const char*>(data) + 9, size - 9);
   Run pieces = Streamed(registry, from, to, text, sizes);
