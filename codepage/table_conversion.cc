@@ -83,26 +83,34 @@ uint8_t TableCharToByte(const TCodePageVorel& record, char16_t unit) {
   return '?';
 }
 
-int32_t TableWideToByte(const TCodePageVorel& record, const char16_t* source, int32_t length,
-                        char* destination, int32_t capacity) {
+namespace {
+
+// Both encoders: `byteOf()` gives the lookup, asked for only past the ASCII prefix, so that a
+// record's lookup is not built for ASCII text, which many short texts are.
+template <class Lookup>
+int32_t EncodeThrough(Lookup byteOf, const char16_t* source, int32_t length, char* destination,
+                      int32_t capacity) {
   length = MeasuredLength(source, length);
   if (destination == nullptr || capacity == 0) return length + 1;
   if (length > capacity) return 0;
-  // ASCII text, which many short texts are, needs no lookup and so no lookup built.
   int32_t ascii = AsciiPrefix(source, length, destination);
-  if (ascii < length) EncodeRest(ByteOfUnit(record), source, ascii, length, destination);
+  if (ascii < length) EncodeRest(byteOf(), source, ascii, length, destination);
   destination[length] = '\0';
   return length;
 }
 
+}  // namespace
+
+int32_t TableWideToByte(const TCodePageVorel& record, const char16_t* source, int32_t length,
+                        char* destination, int32_t capacity) {
+  return EncodeThrough([&record] { return ByteOfUnit(record); }, source, length, destination,
+                       capacity);
+}
+
 int32_t TableWideToByte(const ByteOfUnit& byteOf, const char16_t* source, int32_t length,
                         char* destination, int32_t capacity) {
-  length = MeasuredLength(source, length);
-  if (destination == nullptr || capacity == 0) return length + 1;
-  if (length > capacity) return 0;
-  EncodeRest(byteOf, source, AsciiPrefix(source, length, destination), length, destination);
-  destination[length] = '\0';
-  return length;
+  return EncodeThrough([&byteOf]() -> const ByteOfUnit& { return byteOf; }, source, length,
+                       destination, capacity);
 }
 
 int32_t TableByteToWide(const TCodePageVorel& record, const char* source, int32_t length,
