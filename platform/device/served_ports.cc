@@ -31,13 +31,14 @@ static_assert(kLastMappableComNumber < kPortsPerTerminal);
 std::optional<off_t> LockByte(uint32_t number, std::string_view path) {
   if (!path.starts_with(kTerminalFolder)) return std::nullopt;
   path.remove_prefix(kTerminalFolder.size());
-  if (path.empty() || path.size() > 9) return std::nullopt;
+  // Six digits at most, so that the byte fits the lock's offset on a 32-bit device too.
+  if (path.empty() || path.size() > 6) return std::nullopt;
   off_t terminal = 0;
   for (char c : path) {
     if (c < '0' || c > '9') return std::nullopt;
     terminal = terminal * 10 + (c - '0');
   }
-  return terminal * kPortsPerTerminal + number;
+  return terminal * kPortsPerTerminal + static_cast<off_t>(number);
 }
 
 std::string PortName(uint32_t number) {
