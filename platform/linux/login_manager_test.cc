@@ -206,7 +206,7 @@ TEST_F(LoginManager, ABacklightThisProcessMayNotWriteIsSetThroughTheSession) {
   }
 }
 
-// Who an ordinary user's process is: the test's own user, or `nobody` for a test run as root.
+// The user the ordinary user's process runs as: the test's own, or `nobody` for a test run as root.
 struct OrdinaryUser {
   uid_t uid;
   gid_t gid;
