@@ -4,20 +4,17 @@
 // answer, refuse or stay silent.
 #include "platform/linux/login_manager.h"
 
-#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,101 +22,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "platform/ce/host_calls.h"
 #include "platform/linux/linux_hardware.h"
+#include "testing/private_bus.h"
 #include "testing/test_support.h"
 
 namespace {
 
 using std::chrono::steady_clock;
-
-// Generous, for a loaded machine: a slow start is waited for, only a stuck one fails the test.
-constexpr auto kStartBound = std::chrono::seconds(60);
-
-// A program the test started, its standard output a pipe to the test; killed and reaped when the
-// object goes.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    int output[2];
-    if (pipe2(output, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // Ends with the test process even when that one dies without its teardown.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(output[1], STDOUT_FILENO);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-    close(output[1]);
-    output_ = output[0];
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (output_ >= 0) close(output_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0; }
-
-  // False once the program has ended (it is then reaped).
-  bool Running() {
-    if (pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) != 0) pid_ = -1;
-    return pid_ > 0;
-  }
-
-  // The first line of its output without the line end, or nothing when none came within the bound.
-  std::optional<std::string> FirstLine() {
-    std::string line;
-    auto deadline = steady_clock::now() + kStartBound;
-    while (steady_clock::now() < deadline) {
-      pollfd ready{output_, POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      char c;
-      if (read(output_, &c, 1) != 1) return std::nullopt;
-      if (c == '\n') return line;
-      line += c;
-    }
-    return std::nullopt;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-};
-
-// Whether `name` has an owner on the bus at `address`; nothing when the bus cannot be asked.
-std::optional<bool> NameHasOwner(const std::string& address, const char* name) {
-  sd_bus* bus = nullptr;
-  if (sd_bus_new(&bus) < 0) return std::nullopt;
-  sd_bus_set_address(bus, address.c_str());
-  sd_bus_set_bus_client(bus, 1);
-  std::optional<bool> owned;
-  sd_bus_message* reply = nullptr;
-  sd_bus_error error = SD_BUS_ERROR_NULL;
-  int hasOwner = 0;
-  if (sd_bus_start(bus) >= 0 &&
-      sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus", "NameHasOwner", &error, &reply, "s", name) >= 0 &&
-      sd_bus_message_read(reply, "b", &hasOwner) >= 0) {
-    owned = hasOwner != 0;
-  }
-  sd_bus_error_free(&error);
-  sd_bus_message_unref(reply);
-  sd_bus_flush_close_unref(bus);
-  return owned;
-}
 
 // Each call to the login manager, with the line the stand-in logs for it.
 struct LoginManagerCall {
@@ -137,49 +48,16 @@ const LoginManagerCall kCalls[] = {
 
 class LoginManager : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    if (previous != nullptr) previousAddress_ = previous;
-  }
-  void TearDown() override {
-    loginManager_.reset();
-    bus_.reset();
-    if (previousAddress_) {
-      setenv("DBUS_SYSTEM_BUS_ADDRESS", previousAddress_->c_str(), 1);
-    } else {
-      unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    }
+  // The private bus as the system bus, with no login manager on it yet.
+  void StartBus() { bus_.Start(); }
+
+  // The private bus and the stand-in login manager on it; `mode` is its optional last argument
+  // (a refusal, or --never-answer).
+  void StartLoginManager(const std::optional<std::string>& mode = std::nullopt) {
+    bus_.StartLoginManager(LOGIN_MANAGER_STANDIN, mode);
   }
 
-  // A private bus as the system bus, with no login manager on it yet.
-  void StartBus() {
-    bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
-                                          "--address=unix:path=" + dir_.File("bus"),
-                                          "--print-address"});
-    ASSERT_TRUE(bus_->started());
-    std::optional<std::string> address = bus_->FirstLine();
-    ASSERT_TRUE(address) << "dbus-daemon gave no address";
-    address_ = *address;
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
-  }
-
-  // The private bus and the stand-in login manager on it, owning its name; `mode` is its optional
-  // last argument (a refusal, or --never-answer).
-  void StartLoginManager(std::optional<std::string> mode = std::nullopt) {
-    ASSERT_NO_FATAL_FAILURE(StartBus());
-    std::vector<std::string> argv{LOGIN_MANAGER_STANDIN, address_, CallLog()};
-    if (mode) argv.push_back(*mode);
-    loginManager_.emplace(argv);
-    ASSERT_TRUE(loginManager_->started());
-    auto deadline = steady_clock::now() + kStartBound;
-    while (NameHasOwner(address_, "org.freedesktop.login1") != true) {
-      ASSERT_TRUE(loginManager_->Running()) << "the stand-in login manager ended";
-      ASSERT_LT(steady_clock::now(), deadline) << "no owner of org.freedesktop.login1";
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-
-  std::string CallLog() const { return dir_.File("calls"); }
+  std::string CallLog() const { return bus_.CallLog(); }
 
   // Each call fails on its time-out, within 6 s.
   static void ExpectEachCallToTimeOut() {
@@ -196,10 +74,7 @@ class LoginManager : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::string address_;
-  std::optional<Child> bus_;
-  std::optional<Child> loginManager_;
-  std::optional<std::string> previousAddress_;
+  PrivateSystemBus bus_{dir_.path()};
 };
 
 TEST_F(LoginManager, EachCallIsMadeOnceWithItsArguments) {
@@ -247,7 +122,7 @@ TEST_F(LoginManager, ABusThatNeverAnswersFailsTheCallWithinSixSeconds) {
   path.copy(address.sun_path, path.size());
   ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(listening, 8), 0);
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
+  PrivateSystemBus::UseAddress("unix:path=" + path);
   ExpectEachCallToTimeOut();
   close(listening);
 }
@@ -264,7 +139,7 @@ TEST_F(LoginManager, WithoutALoginManagerOnTheBusTheCallFailsAndSaysSo) {
 }
 
 TEST_F(LoginManager, WithoutABusTheCallFailsAndNamesTheBus) {
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + dir_.File("no-bus")).c_str(), 1);
+  PrivateSystemBus::UseAddress("unix:path=" + dir_.File("no-bus"));
   for (const LoginManagerCall& call : kCalls) {
     SCOPED_TRACE(call.member);
     Result<bool> result = call.call();
@@ -280,6 +155,17 @@ TEST_F(LoginManager, ABacklightNameWithANulIsRefusedBeforeAnyCall) {
   EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error().find("NUL"), std::string::npos) << result.error();
   EXPECT_EQ(ReadFileOrFail(CallLog()), "");
+}
+
+// A fake tree under `root` with one backlight, `name`, whose highest level is `max` and whose
+// level is `level`; gives the path of its `brightness`.
+std::string MakeBacklightTree(const std::string& root, const std::string& name, uint32_t max,
+                              uint32_t level) {
+  const std::string device = root + "/sys/class/backlight/" + name;
+  std::filesystem::create_directories(device);
+  std::ofstream(device + "/max_brightness") << max << "\n";
+  std::ofstream(device + "/brightness") << level << "\n";
+  return device + "/brightness";
 }
 
 // The Linux backlight asks the login manager only when this process may not write `brightness`
@@ -302,10 +188,7 @@ TEST_F(LoginManager, ABacklightThisProcessMayNotWriteIsSetThroughTheSession) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir tree;
-    std::filesystem::create_directories(tree.File("sys/class/backlight/panel"));
-    for (auto [attribute, value] : {std::pair{"max_brightness", "15\n"}, {"brightness", "3\n"}}) {
-      std::ofstream(tree.File(std::string("sys/class/backlight/panel/") + attribute)) << value;
-    }
+    MakeBacklightTree(tree.path(), "panel", 15, 3);
     ASSERT_NO_FATAL_FAILURE(StartLoginManager(c.loginManagerMode));
     linuxhw::Settings settings;
     settings.root = tree.path();
@@ -319,14 +202,75 @@ TEST_F(LoginManager, ABacklightThisProcessMayNotWriteIsSetThroughTheSession) {
     if (!set) {
       EXPECT_NE(set.error().find(std::strerror(c.writeError)), std::string::npos);
     }
-    std::error_code missing;
-    EXPECT_EQ(std::filesystem::exists(CallLog(), missing) ? ReadFileOrFail(CallLog()) : "",
-              c.logged);
-    loginManager_.reset();
-    bus_.reset();
-    std::filesystem::remove(CallLog(), missing);
-    std::filesystem::remove(dir_.File("bus"), missing);
+    EXPECT_EQ(ReadFileOrFail(CallLog()), c.logged);
   }
+}
+
+// The user the ordinary user's process runs as: the test's own, or `nobody` for a test run as root.
+struct OrdinaryUser {
+  uid_t uid;
+  gid_t gid;
+};
+
+// Nothing when the test runs as root and the host has no `nobody` to become.
+std::optional<OrdinaryUser> FindOrdinaryUser() {
+  if (geteuid() != 0) return OrdinaryUser{geteuid(), getegid()};
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == 0) return std::nullopt;
+  return OrdinaryUser{nobody->pw_uid, nobody->pw_gid};
+}
+
+// Makes this process `user` for good: no supplementary groups and every id changed, so no root
+// privilege is left to override the file's mode. Empty when done, or why it could not be.
+std::string Become(const OrdinaryUser& user) {
+  if (geteuid() == user.uid) return {};
+  if (setgroups(0, nullptr) != 0 || setresgid(user.gid, user.gid, user.gid) != 0 ||
+      setresuid(user.uid, user.uid, user.uid) != 0) {
+    return std::strerror(errno);
+  }
+  return {};
+}
+
+// As an ordinary user meets it: no injected failure, a `brightness` the process really may not
+// write (read-only, and no root to override it), so the level goes through the caller's session
+// on the bus and the file stays as it was.
+TEST_F(LoginManager, AsAnOrdinaryUserAReadOnlyBacklightIsSetThroughTheSession) {
+  std::optional<OrdinaryUser> user = FindOrdinaryUser();
+  if (!user) GTEST_SKIP() << "needs an ordinary user: run as root, with no user nobody to become";
+  // The tree belongs to the test's user (root, or the ordinary user), as linux.root requires; it
+  // and the bus's folder are open to the ordinary user, the attribute is read-only for everyone.
+  TempDir tree;
+  const std::string brightness = MakeBacklightTree(tree.path(), "intel_backlight", 96000, 24000);
+  for (const std::string& folder : {tree.path(), dir_.path()}) {
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0) << folder;
+  }
+  ASSERT_EQ(chmod(brightness.c_str(), 0444), 0);
+  ASSERT_NO_FATAL_FAILURE(StartLoginManager());
+
+  linuxhw::Settings settings;
+  settings.root = tree.path();
+  // A raw level above 16 bits, as laptop panels have, so a narrowed or scaled value shows.
+  ChildProcess asUser(
+      [&] {
+        std::string refused = Become(*user);
+        if (!refused.empty()) {
+          std::printf("cannot become user %u: %s\n", static_cast<unsigned>(user->uid),
+                      refused.c_str());
+          return 1;
+        }
+        linuxhw::LinuxHardware hardware(settings);
+        Result<bool> set = hardware.SetBacklightLevel(72000);
+        std::printf("%s\n", set ? "set" : set.error().c_str());
+        return 0;
+      },
+      true);
+  ASSERT_TRUE(asUser.started());
+  std::optional<std::string> said = asUser.FirstLine();
+  ASSERT_TRUE(said) << "the child said nothing";
+  if (said->rfind("cannot become", 0) == 0) GTEST_SKIP() << "needs an ordinary user: " << *said;
+  EXPECT_EQ(*said, "set");
+  EXPECT_EQ(ReadFileOrFail(CallLog()), "SetBrightness(backlight, intel_backlight, 72000)\n");
+  EXPECT_EQ(ReadFileOrFail(brightness), "24000\n");
 }
 
 }  // namespace
