@@ -32,6 +32,6 @@ class HalLibrary {
   void* handle_ = nullptr;
 };
 
-// The library beside the running halctl (lib/ next to its bin/, or its own folder), else the
+// The library beside the running program (lib/ next to its bin/, or its own folder), else the
 // name alone for the system's search.
 std::string DefaultLibraryPath();
