@@ -15,9 +15,9 @@
 
 #include "bench/corpora/corpora.h"
 #include "codepage/code_page_file.h"
+#include "codepage/record_builder.h"
 #include "codepage/text_conversion.h"
 #include "codepage/utf8_codec.h"
-#include "tools/codepage_table/record_builder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/identity_codes.h"
-#include "tools/halctl/machine_id_decoder.h"
+#include "fleet/machine_id_decoder.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "codepage/record_builder.h"
 #include "runtime/byte_order.h"
 #include "testing/test_support.h"
-#include "tools/codepage_table/record_builder.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "codepage/code_page_table.h"
+#include "codepage/record_builder.h"
 #include "codepage/text_conversion.h"
 #include "strings/dstring.h"
-#include "tools/codepage_table/record_builder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "codepage/arabic_shaping.h"
-#include "tools/codepage_table/record_builder.h"
+#include "codepage/record_builder.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "codepage/code_page_file.h"
+#include "codepage/record_builder.h"
 #include "codepage/table_conversion.h"
 #include "platform/ce/code_page_conversion.h"
 #include "platform/device/control.h"
 #include "strings/dstring.h"
 #include "testing/test_support.h"
-#include "tools/codepage_table/record_builder.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "codepage/utf8_codec_reference.h"
 #include "codepage/utf8_kernels.h"
+#include "testing/oracles/utf8_codec_oracle.h"
 #include "testing/test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "codepage/code_page_table.h"
-#include "tools/codepage_table/record_builder.h"
+#include "codepage/record_builder.h"
 
 inline const TCodePageTable& FuzzRegistry() {
   static TCodePageTable* registry = [] {

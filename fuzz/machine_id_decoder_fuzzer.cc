@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fleet/machine_id_decoder.h"
 #include "hal/base32_codec.h"
 #include "hal/machine_key.h"
-#include "tools/halctl/machine_id_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view code(reinterpret_cast<const char*>(data), size);

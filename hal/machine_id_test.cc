@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "crypto/rc5.h"
+#include "fleet/machine_id_decoder.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/host_facts.h"
 #include "platform/device/control.h"
 #include "testing/hal_test.h"
-#include "tools/halctl/machine_id_decoder.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "hal_loader/hal_library.h"
 #include "testing/test_support.h"
-#include "tools/halctl/hal_library.h"
 
 class HalTest : public DeviceTest {
  protected:

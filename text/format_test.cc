@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "text/reference_format.h"
+#include "testing/oracles/format_oracle.h"
 
 namespace {
 

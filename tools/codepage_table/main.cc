@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codepage/code_page_file.h"
-#include "tools/codepage_table/record_builder.h"
+#include "codepage/record_builder.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

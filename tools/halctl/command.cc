@@ -7,8 +7,7 @@
 #include <iostream>
 #include <limits>
 
-#include "platform/device/control.h"
-#include "platform/device/profile.h"
+#include "tools/halctl/device_control.h"
 
 std::optional<long long> ParseInt(std::string_view text) {
   using Limits = std::numeric_limits<long long>;
@@ -97,21 +96,21 @@ namespace {
 // cannot read its profile; halctl was told which device to drive, so it stops instead.
 bool StartDevice() {
   if (const char* profile = std::getenv("VORELHAL_DEVICE"); profile != nullptr && *profile != 0) {
-    Result<sim::ProfileResult> read = sim::ReadProfileFile(profile);
-    if (!read) {
-      Failed(QuotingIn("cannot read the device profile " + read.error(), profile));
+    Result<bool> problems = device::ProfileHasProblems(profile);
+    if (!problems) {
+      Failed(QuotingIn("cannot read the device profile " + problems.error(), profile));
       return false;
     }
-    if (!read->problems.empty()) {
+    if (*problems) {
       // The device reports each problem, once however often the profile is read.
-      sim::Reset();
+      device::Reset();
       Failed(QuotingIn("the device profile " + std::string(profile) +
                            " has lines it cannot take (above); nothing was done",
                        profile));
       return false;
     }
   }
-  sim::Reset();
+  device::Reset();
   return true;
 }
 

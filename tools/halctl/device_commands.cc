@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "hal/vorelhal.h"
-#include "platform/device/control.h"
-#include "platform/device/profile.h"
-#include "platform/hardware.h"
 #include "strings/dstring.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
+#include "tools/halctl/device_control.h"
 
 namespace {
 
@@ -83,9 +81,7 @@ CommandRun Info(CommandLine&) {
     std::string version = Version(hal);
     Record record;
     record.Add("version", version, "version: " + version);
-    sim::DeviceState device = sim::Snapshot();
-    record.Add("platform", std::string(sim::PlatformName(device.platform)),
-               "platform: " + hw::HardwareInForce()->Describe());
+    record.Add("platform", device::PlatformName(), "platform: " + device::HardwareDescription());
     AddBrightness(record, hal, "brightness: ");
     AddVideoPower(record, hal, "video power: ");
     AddUsb(record, hal, "usb ");

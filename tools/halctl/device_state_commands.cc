@@ -1,6 +1,6 @@
 // The simulated device itself: the profile in force and the state, and changes to the state that
-// other processes sharing its state file see. Settings go through the profile reader's own
-// validation, so a value halctl accepts is one a profile accepts, and the errors read the same.
+// other processes sharing its state file see. A value halctl accepts is one a profile accepts, and
+// the errors read the same.
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -9,23 +9,20 @@
 #include <utility>
 #include <vector>
 
-#include "platform/device/control.h"
-#include "platform/device/device.h"
-#include "platform/device/profile.h"
-#include "platform/device/served_ports.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
+#include "tools/halctl/device_control.h"
 
 namespace {
 
 constexpr std::string_view kUsage = "device [set KEY=VALUE...]";
 
 // The settings as "key = value" lines and as the JSON object "settings" of the same keys.
-void AddSettings(Record& record, const std::vector<sim::Setting>& settings) {
+void AddSettings(Record& record, const std::vector<device::Setting>& settings) {
   Json values = Json::object();
-  for (const sim::Setting& setting : settings) {
-    values[std::string(setting.key)] = setting.value;
-    record.Line(std::string(setting.key) + " = " + setting.value);
+  for (const device::Setting& setting : settings) {
+    values[setting.key] = setting.value;
+    record.Line(setting.key + " = " + setting.value);
   }
   record.Field("settings", std::move(values));
 }
@@ -34,9 +31,7 @@ void AddSettings(Record& record, const std::vector<sim::Setting>& settings) {
 // /dev/pts/4" and the JSON object "served_ports" of port names and terminals. Reading them drops
 // the mappings of servers that are gone.
 void AddServedPorts(Record& record) {
-  sim::DeviceAccess access;
-  std::map<uint32_t, std::string> served = sim::UsableSharedPorts(access.state());
-  access.Commit();
+  std::map<uint32_t, std::string> served = device::ServedPorts();
   Json ports = Json::object();
   std::string line;
   for (const auto& [number, path] : served) {
@@ -51,7 +46,7 @@ void AddServedPorts(Record& record) {
 int Show(const Output& out) {
   const char* profile = std::getenv("VORELHAL_DEVICE");
   bool hasProfile = profile != nullptr && *profile != '\0';
-  sim::DeviceState state = sim::Snapshot();
+  device::View state = device::Look();
   if (!DeviceStateShared()) return kExitDeviceFailure;
   Record record;
   record.Add("profile", hasProfile ? Json(profile) : Json(nullptr),
@@ -59,20 +54,11 @@ int Show(const Output& out) {
   record.Add(
       "state_file", state.stateFile.empty() ? Json(nullptr) : Json(state.stateFile),
       "state file: " + (state.stateFile.empty() ? "none (this process only)" : state.stateFile));
-  record.Add("platform", std::string(sim::PlatformName(state.platform)),
-             "platform: " + sim::PlatformDescription(state));
+  record.Add("platform", state.platform, "platform: " + state.platformDescription);
   AddServedPorts(record);
-  AddSettings(record, sim::Settings(state));
+  AddSettings(record, state.settings);
   out.Print(record);
   return kExitOk;
-}
-
-// Whether the state file carries `key`: the keys the state lists as its settings.
-bool IsSharedKey(std::string_view key) {
-  for (const sim::Setting& setting : sim::Settings(sim::DeviceState())) {
-    if (setting.key == key) return true;
-  }
-  return false;
 }
 
 // The profile reader's refusal, which names the key and the value whole, as halctl quotes them.
@@ -85,10 +71,9 @@ std::string SettingProblem(const std::string& problem, std::string_view key,
 // profile knows but the state file does not carry (the back-end, its hardware, the serial ports)
 // belongs to each process, so setting it would change nothing.
 std::string UnsharedProblem(std::string_view key, std::string_view value) {
-  if (key == sim::kStateFileKey) return "the state file is named by the device profile only";
-  if (IsSharedKey(key)) return {};
-  sim::DeviceState scratch;
-  Result<bool> known = sim::ApplySetting(scratch, key, value);
+  if (device::IsStateFileKey(key)) return "the state file is named by the device profile only";
+  if (device::IsSharedKey(key)) return {};
+  Result<bool> known = device::CheckSetting(key, value);
   if (!known) return SettingProblem(known.error(), key, value);
   return Quoted(key) + " is never shared: each process's own profile sets it; nothing changed";
 }
@@ -97,46 +82,27 @@ std::string UnsharedProblem(std::string_view key, std::string_view value) {
 int Set(const std::vector<std::string>& settings, const Output& out) {
   std::vector<std::pair<std::string_view, std::string_view>> changes;
   for (std::string_view argument : settings) {
-    size_t equals = argument.find('=');
-    if (equals == std::string_view::npos) {
-      return Usage("expected KEY=VALUE, not " + Quoted(argument), kUsage);
-    }
-    std::string_view key = sim::Trim(argument.substr(0, equals));
-    std::string_view value = sim::Trim(argument.substr(equals + 1));
+    auto setting = device::SplitSetting(argument);
+    if (!setting) return Usage("expected KEY=VALUE, not " + Quoted(argument), kUsage);
+    auto [key, value] = *setting;
     if (std::string problem = UnsharedProblem(key, value); !problem.empty()) {
       return Failed(problem, kExitUsage);
     }
     changes.emplace_back(key, value);
   }
-  if (sim::Snapshot().stateFile.empty()) {
+  if (device::StateFile().empty()) {
     return Failed(
         "the device profile names no state file (state = PATH), so no other process shares the "
         "device; nothing changed");
   }
-  std::vector<std::string> problems;
-  sim::DeviceState changed;
-  sim::Update([&](sim::DeviceState& state) {
-    changed = state;
-    for (const auto& [key, value] : changes) {
-      Result<bool> applied = sim::ApplySetting(changed, key, value);
-      if (!applied) problems.push_back(SettingProblem(applied.error(), key, value));
-    }
-    if (problems.empty()) state = changed;
-  });
-  for (const std::string& problem : problems) Failed(problem, kExitUsage);
-  if (!problems.empty()) return kExitUsage;
-  if (!DeviceStateShared()) return kExitDeviceFailure;
-  std::vector<sim::Setting> shown;
-  for (const sim::Setting& setting : sim::Settings(changed)) {
-    for (const auto& change : changes) {
-      if (change.first == setting.key) {
-        shown.push_back(setting);
-        break;
-      }
-    }
+  device::Change change = device::ChangeSettings(changes);
+  for (const device::Refusal& refusal : change.refusals) {
+    Failed(SettingProblem(refusal.problem, refusal.key, refusal.value), kExitUsage);
   }
+  if (!change.refusals.empty()) return kExitUsage;
+  if (!DeviceStateShared()) return kExitDeviceFailure;
   Record record;
-  AddSettings(record, shown);
+  AddSettings(record, change.settings);
   out.Print(record);
   return kExitOk;
 }
@@ -144,9 +110,7 @@ int Set(const std::vector<std::string>& settings, const Output& out) {
 // The keys a setting may name, each completed up to its '='.
 std::vector<std::string> SettingPrompts() {
   std::vector<std::string> prompts;
-  for (const sim::Setting& setting : sim::Settings(sim::DeviceState())) {
-    if (setting.key != sim::kStateFileKey) prompts.push_back(std::string(setting.key) + "=");
-  }
+  for (const std::string& key : device::ChangeableKeys()) prompts.push_back(key + "=");
   return prompts;
 }
 
@@ -167,12 +131,13 @@ CommandRun Device(CommandLine& line) {
 }  // namespace
 
 bool DeviceStateShared() {
-  sim::SharingFailures failures = sim::SharingFailuresSinceReset();
-  if (failures.loads == 0 && failures.stores == 0) return true;
+  device::Sharing sharing = device::SharingSinceReset();
+  if (sharing == device::Sharing::kServed) return true;
   // The library has said why on standard error; this says what it means for the command.
-  std::cerr << "halctl: the device's state file " << sim::Snapshot().stateFile
-            << (failures.stores > 0 ? " did not take the change; nothing changed\n"
-                                    : " could not be read\n");
+  std::cerr << "halctl: the device's state file " << device::StateFile()
+            << (sharing == device::Sharing::kNotStored
+                    ? " did not take the change; nothing changed\n"
+                    : " could not be read\n");
   return false;
 }
 

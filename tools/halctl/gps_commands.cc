@@ -11,11 +11,10 @@
 #include <string>
 
 #include "platform/ce/last_error.h"
-#include "platform/device/control.h"
-#include "platform/device/profile.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/command_input.h"
+#include "tools/halctl/device_control.h"
 #include "tools/halctl/gps_capture.h"
 #include "tools/halctl/gps_replay.h"
 #include "tools/halctl/gps_serve.h"
@@ -58,9 +57,9 @@ std::string CheckPort(std::string& text) {
 // COM1 .. COM9, which a profile maps as well, for the port a replay is served on.
 std::string CheckServedPort(std::string& text) {
   std::optional<long long> number = ComNumber(text);
-  if (!number || *number > sim::kLastMappableComNumber) {
+  if (!number || *number > device::LastMappableComNumber()) {
     return "not a port to serve on: " + Quoted(text) + " (COM1 to COM" +
-           std::to_string(sim::kLastMappableComNumber) + ")";
+           std::to_string(device::LastMappableComNumber()) + ")";
   }
   text = std::to_string(*number);
   return {};
@@ -88,7 +87,7 @@ CLI::App* DefineServe(CLI::App& gps, ServeOptions& options) {
 std::pair<int32_t, std::string> OpenedPort(const std::string& name) {
   if (name.empty()) return {0, "COM1"};
   if (IsDevicePath(name)) {
-    sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = name; });
+    device::MapPort(kToolComNumber, name);
     return {static_cast<int32_t>(kToolComNumber) - 1, Quoted(name)};
   }
   long long number = *ComNumber(name);

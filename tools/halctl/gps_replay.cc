@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/device/control.h"
 #include "runtime/descriptors.h"
+#include "tools/halctl/device_control.h"
 #include "tools/halctl/rate_budget.h"
 
 namespace {
@@ -98,7 +98,7 @@ Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecon
   Result<PseudoTerminal> pty = OpenPseudoTerminal();
   if (!pty) return Failure{pty.error()};
   const std::string& slavePath = pty->slavePath;
-  sim::Update([&](sim::DeviceState& state) { state.serialPorts[kToolComNumber] = slavePath; });
+  device::MapPort(kToolComNumber, slavePath);
   TRscombase channel;
   try {
     channel.Open(static_cast<int32_t>(kToolComNumber) - 1, kReplayBaudRate, true);

@@ -21,9 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/device/control.h"
-#include "platform/device/served_ports.h"
 #include "tools/halctl/command.h"
+#include "tools/halctl/device_control.h"
 #include "tools/halctl/gps_capture.h"
 #include "tools/halctl/rate_budget.h"
 
@@ -135,48 +134,6 @@ class Listener {
   bool listening_ = false;
 };
 
-// COM `number` mapped to the served terminal for every process that shares the device's state,
-// while this object holds its claim; the mapping goes with it. The port can change hands only once
-// the claim is gone, so what is removed is this server's own mapping.
-class ServedPort {
- public:
-  ServedPort(uint32_t number, std::string path) : number_(number), path_(std::move(path)) {}
-  ~ServedPort() {
-    if (!claim_) return;
-    sim::Update([&](sim::DeviceState& state) {
-      auto mapped = state.sharedSerialPorts.find(number_);
-      if (mapped != state.sharedSerialPorts.end() && mapped->second == path_) {
-        state.sharedSerialPorts.erase(mapped);
-      }
-    });
-  }
-  ServedPort(const ServedPort&) = delete;
-  ServedPort& operator=(const ServedPort&) = delete;
-
-  // Why the port cannot be served, or nothing.
-  std::string Claim() {
-    std::string refusal;
-    std::optional<sim::ServedPortClaim> claim;
-    bool stored = sim::Update([&](sim::DeviceState& state) {
-      Result<sim::ServedPortClaim> taken = sim::ClaimServedPort(state, number_, path_);
-      if (taken) {
-        claim.emplace(std::move(*taken));
-      } else {
-        refusal = taken.error();
-      }
-    });
-    if (!refusal.empty()) return refusal;
-    if (!stored) return "cannot map COM" + std::to_string(number_) + " in the device's state file";
-    claim_ = std::move(claim);
-    return {};
-  }
-
- private:
-  uint32_t number_;
-  std::string path_;
-  std::optional<sim::ServedPortClaim> claim_;
-};
-
 }  // namespace
 
 int ServeReplay(const ServeOptions& options, const Output& out) {
@@ -186,7 +143,7 @@ int ServeReplay(const ServeOptions& options, const Output& out) {
     if (std::string problem = LoopProblem(*capture); !problem.empty()) return Failed(problem);
   }
   std::string port = "COM" + std::to_string(options.comNumber);
-  if (options.comNumber != 0 && sim::Snapshot().stateFile.empty()) {
+  if (options.comNumber != 0 && device::StateFile().empty()) {
     return Failed("gps serve: " + port +
                   " is shared through the device's state file: give a profile with state = PATH");
   }
@@ -198,7 +155,7 @@ int ServeReplay(const ServeOptions& options, const Output& out) {
   Listener listener(pty->master.get());
   if (!listener.Watch()) return Failed("gps serve: cannot watch the pseudo-terminal");
   CatchStopSignals();
-  ServedPort served(options.comNumber, pty->slavePath);
+  device::ServedPort served(options.comNumber, pty->slavePath);
   if (options.comNumber != 0) {
     if (std::string refusal = served.Claim(); !refusal.empty()) {
       return Failed("gps serve: " + refusal);

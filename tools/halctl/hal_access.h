@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "hal_loader/hal_library.h"
 #include "runtime/result.h"
-#include "tools/halctl/hal_library.h"
 
 class HalAccess {
  public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto/md5.h"
+#include "fleet/machine_id_decoder.h"
 #include "hal/base32_codec.h"
 #include "hal/machine_key.h"
 #include "hal/vorelhal.h"
@@ -16,7 +17,6 @@
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/command_input.h"
-#include "tools/halctl/machine_id_decoder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Every map entry is derived per byte: the byte's character is taken through the host's rule and
 // brought back into the code page; where the result has no byte of its own the byte maps to
 // itself (case maps, the punctuation-to-space variant) or to '-' (the ASCII-only variant).
-#include "tools/codepage_table/record_builder.h"
+#include "codepage/record_builder.h"
 
 #include <iconv.h>
 #include <locale.h>

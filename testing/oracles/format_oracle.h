@@ -1,5 +1,5 @@
-// The reference formatter of the tests: the earlier Format, byte for byte the behaviour the current
-// one must keep, over the same argument source.
+// The formatter's oracle in the tests: the earlier Format, byte for byte the behaviour the current
+// one must keep, over the same argument source. Only tests build it.
 #pragma once
 
 #include <cstdint>

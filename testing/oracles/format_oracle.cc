@@ -1,7 +1,7 @@
 // The formatter as it was before it laid its output out in pieces, kept as the reference that the
 // tests compare the current one with: it builds the output in a buffer of its own and copies it
 // into the target at the end.
-#include "text/reference_format.h"
+#include "testing/oracles/format_oracle.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
-// The HAL as halctl reaches it: libVorelHAL.so opened with dlopen and its exports resolved by
-// their undecorated names, exactly as an application does.
+// The HAL as an application reaches it: libVorelHAL.so opened with dlopen and its exports
+// resolved by their undecorated names. halctl drives the device through it, and the tests of the
+// exports load the real library with it.
 #pragma once
 
 #include <string>
@@ -31,6 +32,6 @@ class HalLibrary {
   void* handle_ = nullptr;
 };
 
-// The library beside the running halctl (lib/ next to its bin/, or its own folder), else the
+// The library beside the running program (lib/ next to its bin/, or its own folder), else the
 // name alone for the system's search.
 std::string DefaultLibraryPath();

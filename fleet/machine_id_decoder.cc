@@ -2,7 +2,7 @@
 // first 16 + n (n a multiple of 8) are the enciphered parts and the fewer than 5 after them the
 // encoding's zero padding. Each pair of groups is read straight into its five bytes, the
 // codec's hexadecimal text skipped.
-#include "tools/halctl/machine_id_decoder.h"
+#include "fleet/machine_id_decoder.h"
 
 #include "crypto/secure_wipe.h"
 #include "hal/base32_codec.h"

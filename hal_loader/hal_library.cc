@@ -1,6 +1,6 @@
 // Opening libVorelHAL.so with dlopen and resolving its exports by name; a missing export is
 // thrown as ExportMissing, and the default path is found beside the running program.
-#include "tools/halctl/hal_library.h"
+#include "hal_loader/hal_library.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Identity codes made by EncipherIdentity and read back by the decoder: the layout for each text
 // length, the session key's byte order, what people type, and codes that must come out invalid
 // (another key, a changed character, a truncated code, a code whose last enciphered byte is 0).
-#include "tools/halctl/machine_id_decoder.h"
+#include "fleet/machine_id_decoder.h"
 
 #include <gtest/gtest.h>
 
