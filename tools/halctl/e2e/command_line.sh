@@ -69,6 +69,8 @@ for case in "${cases[@]}"; do
   IFS='|' read -r code message output args <<< "$case"
   row "$code" "$message" "$output" "halctl $args"
 done
+# Nor one the environment names: halctl's own start-up leaves the device unread.
+row 0 "$NOTHING" "$abc_md5  abc" "VORELHAL_DEVICE=missing.txt halctl md5 abc"
 # --json anywhere among the arguments, gps serve's too (which SIGINT ends with status 0).
 serve="timeout --preserve-status -s INT 2 halctl"
 for args in "gps serve --replay $captures/com-1289.log --json" \
