@@ -2,6 +2,7 @@
 // A bad line is reported and skipped, so the device keeps its default for that key.
 #include "platform/device/profile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -327,7 +328,8 @@ Result<bool> ApplyValue(std::string_view key, std::string_view value, Parse pars
 bool SameFile(const std::string& first, const std::string& second) {
   struct stat one {};
   struct stat other {};
-  return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
+  return ce::Host().fstatat(AT_FDCWD, first.c_str(), &one, 0) == 0 &&
+         ce::Host().fstatat(AT_FDCWD, second.c_str(), &other, 0) == 0 &&
          one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
