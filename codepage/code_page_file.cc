@@ -1,13 +1,13 @@
 // Reading and writing code page table files. Every record is decoded and checked before any
-// of them reaches the registry, and each enters it through LoadCodePage already complete.
+// of them reaches the registry, and each enters it through LoadCodePage already complete. A file
+// is read through the library's bounded reader, on a descriptor above the standard ones.
 #include "codepage/code_page_file.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "runtime/byte_order.h"
+#include "runtime/file_read.h"
 
 namespace {
 
@@ -88,17 +88,11 @@ Result<std::vector<TCodePageVorel>> DecodeCodePageFile(std::string_view bytes) {
 }
 
 Result<int32_t> LoadCodePageFile(TCodePageTable& registry, const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return Failure{"cannot open " + path};
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  std::string bytes = content.str();
-  if (file.bad()) {
-    return Failure{"cannot read " + path};
-  }
-  Result<std::vector<TCodePageVorel>> decoded = DecodeCodePageFile(bytes);
+  Result<FileDescriptor> file = OpenForReading(path, FileKind::kRegular);
+  if (!file) return Failure{"cannot open " + file.error()};
+  Result<std::string> bytes = ReadWholeDescriptor(file->get(), path, kMaxCodePageFileSize);
+  if (!bytes) return Failure{"cannot read " + bytes.error()};
+  Result<std::vector<TCodePageVorel>> decoded = DecodeCodePageFile(*bytes);
   if (!decoded) return Failure{decoded.error()};
   const std::vector<TCodePageVorel>& records = *decoded;
   for (const TCodePageVorel& record : records) {

@@ -14,6 +14,10 @@
 
 inline constexpr std::string_view kCodePageFileHeader = "VorelNav-codepage table file";
 inline constexpr size_t kCodePageRecordSize = 4 + 4 + 2 * 640 + 4 * 256;
+// The largest file LoadCodePageFile reads: room for more records than there are code pages, so a
+// file of any size is never read whole into memory.
+inline constexpr size_t kMaxCodePageFileSize =
+    kCodePageFileHeader.size() + 4 + 4096 * kCodePageRecordSize;
 
 // The file's bytes for these records.
 std::string EncodeCodePageFile(const std::vector<TCodePageVorel>& records);
@@ -24,6 +28,7 @@ std::string EncodeCodePageFile(const std::vector<TCodePageVorel>& records);
 Result<std::vector<TCodePageVorel>> DecodeCodePageFile(std::string_view bytes);
 
 // Adds every record of the file at `path` to `registry`, all or none: a file that cannot be read
-// or decoded, or that holds a code page the registry already has, adds nothing. Returns the
-// number of records added, or a failure with the reason.
+// ("cannot open PATH: REASON", "cannot read PATH: REASON"; it must be a regular file of at most
+// kMaxCodePageFileSize bytes) or decoded, or that holds a code page the registry already has, adds
+// nothing. Returns the number of records added, or a failure with the reason.
 Result<int32_t> LoadCodePageFile(TCodePageTable& registry, const std::string& path);

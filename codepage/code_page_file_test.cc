@@ -1,7 +1,9 @@
 // Tests of code page table files: write and read back, refusal of bad files, all-or-nothing loads.
 #include "codepage/code_page_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -87,9 +89,32 @@ TEST(CodePageFile, LoadingAddsAllRecordsOrNone) {
   EXPECT_FALSE(LoadCodePageFile(registry, overlapping.path()).ok());
   EXPECT_EQ(registry.Count(), 2);
   EXPECT_EQ(registry.Find(1250), -1);
-  Result<int32_t> missing = LoadCodePageFile(registry, "/nonexistent/table");
-  EXPECT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), "cannot open /nonexistent/table");
+}
+
+TEST(CodePageFile, AFileThatIsNotATableOfBoundedSizeIsRefusedWithTheReason) {
+  TempDir folder;
+  std::string huge = folder.File("huge");
+  int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kMaxCodePageFileSize + 1)), 0);
+  close(fd);
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"/nonexistent/table", "cannot open /nonexistent/table: No such file or directory"},
+      {folder.path(), "cannot open " + folder.path() + ": is a directory"},
+      {"/dev/null", "cannot open /dev/null: not a regular file"},
+      {huge, "cannot read " + huge + ": too large (over " + std::to_string(kMaxCodePageFileSize) +
+                 " bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TCodePageTable registry;
+    Result<int32_t> loaded = LoadCodePageFile(registry, c.path);
+    EXPECT_EQ(loaded.ok() ? "" : loaded.error(), c.error);
+    EXPECT_EQ(registry.Count(), 0);
+  }
 }
 
 TEST(CodePageRecordBuilder, FillsEveryMapFromTheHost) {

@@ -38,6 +38,24 @@ int IoctlWith(int fd, unsigned long request, void* argument) {
   return ::ioctl(fd, request, argument);
 }
 
+int FcntlWith(int fd, int command, void* argument) {
+  return ::fcntl(fd, command, argument);
+}
+
+// A listing's descriptor too, which the host's opendir would put on the lowest free number.
+DIR* OpenDirectory(const char* path) {
+  int fd = AboveStandardDescriptors(
+      ::open(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd < 0) return nullptr;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return listing;
+}
+
 // The host releases the descriptor even when close reports an error.
 int FailedClose(int error, int fd) {
   ::close(fd);
@@ -139,6 +157,7 @@ HostCalls& Host() {
       {"tcflush", ::tcflush},
       {"tcflow", ::tcflow},
       {"flock", ::flock},
+      {"fcntl", FcntlWith},
       {"eventfd", EventFd},
       {"fsync", ::fsync},
       {"rename", ::rename},
@@ -147,7 +166,7 @@ HostCalls& Host() {
       {"lstat", ::lstat},
       {"fstat", ::fstat},
       {"fstatat", ::fstatat},
-      {"opendir", ::opendir, FailedOpendir},
+      {"opendir", OpenDirectory, FailedOpendir},
       {"readdir", ::readdir, FailedReaddir},
       {"closedir", ::closedir, FailedClosedir},
       {"faccessat", ::faccessat},

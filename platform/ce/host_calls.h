@@ -103,8 +103,9 @@ class HostCall<R(Args...)> final : public HostCallEntry {
   const Failing failing_;
 };
 
-// The entries, named as the host's calls are. `open` and `ioctl` take their optional argument
-// always; a descriptor `open` or `eventfd` makes is close-on-exec and never 0, 1 or 2;
+// The entries, named as the host's calls are. `open`, `ioctl` and `fcntl` take their optional
+// argument always (`fcntl`'s as a pointer, as its lock commands do); a descriptor `open`,
+// `eventfd` or `opendir` makes is close-on-exec and never 0, 1 or 2;
 // `readWholeFile` is the bounded reader of named files (its failure names the path).
 // The calls that return a pointer (opendir, readdir) fail with null and errno set.
 struct HostCalls {
@@ -119,6 +120,7 @@ struct HostCalls {
   HostCall<int(int, int)> tcflush;
   HostCall<int(int, int)> tcflow;
   HostCall<int(int, int)> flock;
+  HostCall<int(int, int, void*)> fcntl;
   HostCall<int(unsigned int, int)> eventfd;
   HostCall<int(int)> fsync;
   HostCall<int(const char*, const char*)> rename;

@@ -26,6 +26,7 @@
 #include "platform/ce/threads.h"
 #include "platform/ce/tick_count.h"
 #include "platform/device/control.h"
+#include "platform/device/served_ports.h"
 #include "platform/device/state_file.h"
 #include "platform/linux/linux_hardware.h"
 #include "testing/pty_peer.h"
@@ -141,6 +142,17 @@ std::string SuspendWithARefusedRename(const char* call, int error) {
   return Suspend(call, error);
 }
 
+// A server's claim of a port whose lock it cannot take: refused with the reason, mapping nothing.
+std::string ClaimPort(const char* call, int error) {
+  std::string outcome;
+  sim::Update([&](sim::DeviceState& state) {
+    Arm(call, error);
+    Result<sim::ServedPortClaim> claim = sim::ClaimServedPort(state, 2, "/dev/pts/4242");
+    outcome = claim ? "ok" : claim.error().substr(claim.error().find("cannot lock"));
+  });
+  return sim::Snapshot().sharedSerialPorts.empty() ? outcome : outcome + ", and mapped";
+}
+
 // Shift-JIS goes through iconv rather than tables; "abc" reads as "abc".
 std::string DecodeShiftJis(const char* call, int error) {
   Arm(call, error);
@@ -227,6 +239,7 @@ const Row kRows[] = {
     // A process that may not give the file to its owner still writes it (and owns it).
     {"fchown", EPERM, Suspend, "ok", false, true},
     {"fsync", EIO, Suspend, Failed(ce::kErrorGenFailure), false, true},
+    {"fcntl", EIO, ClaimPort, "cannot lock COM2 (Input/output error)", false, true},
     {"rename", ENOSPC, Suspend, Failed(ce::kErrorGenFailure), false, true},
     {"renameat2", EACCES,
      [](const char* c, int e) {
@@ -304,6 +317,23 @@ TEST_F(HostCallFailure, EveryHostCallFailsWithItsDocumentedResultAndLeavesNothin
   for (ce::HostCallEntry* entry = ce::FirstHostCall(); entry != nullptr; entry = entry->next()) {
     EXPECT_TRUE(covered.contains(entry->name())) << entry->name() << " has no failure scenario";
   }
+}
+
+// With the standard descriptors closed, whether the table's files still sit above them, each
+// close-on-exec.
+bool OpenedAboveClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) close(fd);
+  DIR* listing = ce::Host().opendir("/");
+  int opened[] = {ce::Host().open("/dev/null", O_RDONLY, 0), ce::Host().eventfd(0, 0),
+                  listing == nullptr ? -1 : dirfd(listing)};
+  bool kept = true;
+  for (int fd : opened) kept = kept && fd > 2 && (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0;
+  return kept;
+}
+
+TEST(HostCallDescriptors, SitAboveTheStandardOnesAndCloseOnExec) {
+  EXPECT_EXIT(std::_Exit(OpenedAboveClosedStandardDescriptors() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HostCallFailure, AFailureFallsOnTheNthCallOnlyAndResetClearsWhatIsPending) {

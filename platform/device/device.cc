@@ -1,7 +1,9 @@
 // The one simulated device of the process: its state, journal, pending failures and the test
-// replacements of clock and random source, all behind one lock. The state is built from the
-// profile on first use, so the stand-ins work from the first call, before any static object; the
-// profile is named by the environment only where the process's caller may choose its files.
+// replacements of clock and random source, all behind one lock. The journal, failures, clock and
+// random source work from the first call, before any static object; the state is read from the
+// profile only when a call first needs it, so a process that never drives the device never reads
+// one. The profile is named by the environment only where the process's caller may choose its
+// files.
 #include "platform/device/device.h"
 
 #include <cstdio>
@@ -24,7 +26,6 @@ namespace sim {
 namespace {
 
 struct Device {
-  DeviceState state;
   CallJournal journal;
   bool recordJournal = false;
   // The profile problems reported so far, so a profile read again does not repeat them.
@@ -33,6 +34,9 @@ struct Device {
   std::map<std::string, std::vector<int>, std::less<>> pendingFailures;
   std::optional<uint32_t> testClock;
   std::function<uint32_t()> randomSource;
+  // The state and what it chose, from the profile once one is needed (or from a reset).
+  bool stateRead = false;
+  DeviceState state;
   // The hardware the profile chose, kept until the profile is read again.
   std::shared_ptr<hw::Hardware> hardware;
   // The file the state is shared through, if the profile names one, and how deeply the current
@@ -61,27 +65,33 @@ std::shared_ptr<hw::Hardware> HardwareFor(const DeviceState& state) {
   return MakeSimulatedHardware();
 }
 
-void StartOver(Device& device, const DeviceState& state) {
+void UseState(Device& device, const DeviceState& state) {
+  device.stateRead = true;
   device.state = state;
   device.hardware = HardwareFor(state);
-  device.journal.Clear();
-  device.pendingFailures.clear();
-  ce::RestoreHostCalls();
-  device.sharingFailures = {};
   device.shared.reset();
   if (!state.stateFile.empty()) device.shared = std::make_unique<StateFile>(state.stateFile, state);
 }
 
-// The device is built on first use from the profile; `built` (when given) tells whether this call
-// built it.
-Device& TheDevice(bool* built = nullptr) {
-  static Device* device = [built] {
-    if (built != nullptr) *built = true;
-    auto* created = new Device;
-    StartOver(*created, StateFromEnvironment(*created));
-    return created;
-  }();
+void StartOver(Device& device, const DeviceState& state) {
+  device.journal.Clear();
+  device.pendingFailures.clear();
+  ce::RestoreHostCalls();
+  device.sharingFailures = {};
+  UseState(device, state);
+}
+
+// The device without its state: what journalling, failures, clock and random source need.
+Device& TheDevice() {
+  static auto* device = new Device;
   return *device;
+}
+
+// The device with its state, read from the profile the first time; under the device lock.
+Device& DeviceWithState() {
+  Device& device = TheDevice();
+  if (!device.stateRead) UseState(device, StateFromEnvironment(device));
+  return device;
 }
 
 }  // namespace
@@ -93,7 +103,7 @@ std::recursive_mutex& DeviceMutex() {
 }
 
 DeviceAccess::DeviceAccess() : lock_(DeviceMutex()) {
-  Device& device = TheDevice();
+  Device& device = DeviceWithState();
   if (device.accessDepth++ == 0 && device.shared) {
     if (!device.shared->Acquire(device.state)) ++device.sharingFailures.loads;
     device.beforeAccess = device.state;
@@ -115,11 +125,11 @@ bool DeviceAccess::Commit() {
 }
 
 DeviceState& DeviceAccess::state() {
-  return TheDevice().state;
+  return DeviceWithState().state;
 }
 
 DeviceState& StateForReading() {
-  Device& device = TheDevice();
+  Device& device = DeviceWithState();
   if (device.accessDepth == 0 && device.shared && !device.shared->Read(device.state)) {
     ++device.sharingFailures.loads;
   }
@@ -207,10 +217,7 @@ void ResetTo(const DeviceState& state) {
 
 void Reset() {
   std::lock_guard<std::recursive_mutex> lock(DeviceMutex());
-  bool built = false;
-  TheDevice(&built);
-  // A device built just now has read the profile already (and reported its problems once).
-  if (!built) StartOver(TheDevice(), StateFromEnvironment(TheDevice()));
+  StartOver(TheDevice(), StateFromEnvironment(TheDevice()));
   TheDevice().testClock.reset();
   TheDevice().randomSource = nullptr;
 }
@@ -278,5 +285,5 @@ void SetRandomSource(std::function<uint32_t()> draw) {
 
 std::shared_ptr<hw::Hardware> hw::HardwareInForce() {
   std::lock_guard<std::recursive_mutex> lock(sim::DeviceMutex());
-  return sim::TheDevice().hardware;
+  return sim::DeviceWithState().hardware;
 }

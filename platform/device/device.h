@@ -1,8 +1,9 @@
 // The simulated device as the stand-ins see it: one state behind one lock, a journal of the
 // platform calls made (while a test records it), and failures that a test arranged for the N-th
-// call of a named function. The state starts from the profile named by VORELHAL_DEVICE, read on
-// first use. Reads (WithDevice) and changes (ChangeDevice, DeviceAccess) are apart, so a read of a
-// shared state costs one stat of its file while the file is unchanged.
+// call of a named function. The state starts from the profile named by VORELHAL_DEVICE, read when
+// a call first needs the state (journalling and failures need none). Reads (WithDevice) and changes
+// (ChangeDevice, DeviceAccess) are apart, so a read of a shared state costs one stat of its file
+// while the file is unchanged.
 #pragma once
 
 #include <cstdint>

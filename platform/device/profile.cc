@@ -2,27 +2,34 @@
 // A bad line is reported and skipped, so the device keeps its default for that key.
 #include "platform/device/profile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <charconv>
 #include <filesystem>
+#include <limits>
+#include <optional>
+#include <utility>
 
 #include "platform/ce/host_calls.h"
 #include "platform/ce/host_facts.h"
+#include "runtime/decimal_integer.h"
 #include "runtime/file_read.h"
 #include "runtime/hex.h"
 
 namespace sim {
 namespace {
 
-// Stores into `value` only a whole, in-range number.
+// Stores into `value` a number of the one integer grammar that fits Int and is at most
+// `highest`; the failure says "not an integer", or `range` for a number outside it.
 template <class Int>
-bool ParseInteger(std::string_view text, Int& value) {
-  const char* end = text.data() + text.size();
-  Int parsed{};
-  auto [stop, error] = std::from_chars(text.data(), end, parsed);
-  if (text.empty() || error != std::errc() || stop != end) return false;
-  value = parsed;
+Result<bool> ParseInteger(std::string_view text, Int& value, std::string_view range,
+                          Int highest = std::numeric_limits<Int>::max()) {
+  std::optional<long long> number = ParseInt(text);
+  if (!number) return Failure{"not an integer"};
+  if (!std::in_range<Int>(*number) || std::cmp_greater(*number, highest)) {
+    return Failure{std::string(range)};
+  }
+  value = static_cast<Int>(*number);
   return true;
 }
 
@@ -87,12 +94,10 @@ struct Key {
 constexpr Key kKeys[] = {
     {"backlight.level",
      [](DeviceState& s, std::string_view v) -> Result<bool> {
-       uint32_t level = 0;
-       if (!ParseInteger(v, level) || level > NAV61CSAPI_BACKLIGHT_MAX_LEVEL) {
-         return Failure{"expected a level 0.." + std::to_string(NAV61CSAPI_BACKLIGHT_MAX_LEVEL)};
-       }
-       s.backlightLevel = level;
-       return true;
+       return ParseInteger<uint32_t>(
+           v, s.backlightLevel,
+           "expected a level 0.." + std::to_string(NAV61CSAPI_BACKLIGHT_MAX_LEVEL),
+           NAV61CSAPI_BACKLIGHT_MAX_LEVEL);
      },
      [](const DeviceState& s) { return std::to_string(s.backlightLevel); }},
     {"display.power",
@@ -120,16 +125,13 @@ constexpr Key kKeys[] = {
      },
      [](const DeviceState& s) { return Choice(s.usbOpenSucceeds, "ok", "fail"); }},
     {"usb.status",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       if (!ParseInteger(v, s.usbStatus)) return Failure{"expected a 32-bit integer"};
-       return true;
+     [](DeviceState& s, std::string_view v) {
+       return ParseInteger(v, s.usbStatus, "expected a 32-bit integer");
      },
      [](const DeviceState& s) { return std::to_string(s.usbStatus); }},
     {"usb.function_mode",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       if (!ParseInteger(v, s.usbFunctionMode))
-         return Failure{"expected an unsigned 32-bit integer"};
-       return true;
+     [](DeviceState& s, std::string_view v) {
+       return ParseInteger(v, s.usbFunctionMode, "expected an unsigned 32-bit integer");
      },
      [](const DeviceState& s) { return std::to_string(s.usbFunctionMode); }},
     {"sd.cid",
@@ -154,9 +156,8 @@ constexpr Key kKeys[] = {
      },
      [](const DeviceState& s) { return Choice(s.suspendAllowed, "allow", "refuse"); }},
     {"power.suspend_count",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       if (!ParseInteger(v, s.suspendCount)) return Failure{"expected a count 0..4294967295"};
-       return true;
+     [](DeviceState& s, std::string_view v) {
+       return ParseInteger(v, s.suspendCount, "expected a count 0..4294967295");
      },
      [](const DeviceState& s) { return std::to_string(s.suspendCount); }},
     {"memory.avail_virtual",
@@ -165,11 +166,10 @@ constexpr Key kKeys[] = {
          s.memoryAvailVirtual = {};
          return true;
        }
-       if (!ParseInteger(v, s.memoryAvailVirtual.value)) {
-         return Failure{"expected a byte count 0..4294967295 or host"};
-       }
-       s.memoryAvailVirtual.source = HostBacked<uint32_t>::Source::kGiven;
-       return true;
+       Result<bool> given = ParseInteger(v, s.memoryAvailVirtual.value,
+                                         "expected a byte count 0..4294967295 or host");
+       if (given) s.memoryAvailVirtual.source = HostBacked<uint32_t>::Source::kGiven;
+       return given;
      },
      [](const DeviceState& s) {
        return HostBackedText(s.memoryAvailVirtual, std::to_string(s.memoryAvailVirtual.value));
@@ -294,13 +294,11 @@ namespace {
 constexpr std::string_view kUsbModeKeyPrefix = "linux.usb_mode.";
 
 Result<bool> ParseUsbModeGadget(DeviceState& s, std::string_view key, std::string_view v) {
-  uint32_t mode = 0;
-  if (!ParseInteger(key.substr(kUsbModeKeyPrefix.size()), mode) || mode < 1 || mode > 255) {
-    return Failure{"expected a mode 1..255 in the key"};
-  }
+  std::optional<long long> mode = ParseInt(key.substr(kUsbModeKeyPrefix.size()));
+  if (!mode || *mode < 1 || *mode > 255) return Failure{"expected a mode 1..255 in the key"};
   std::string gadget;
   Result<bool> named = ParseDeviceName(v, gadget);
-  if (named) s.linuxHardware.usbModeGadgets[mode] = std::move(gadget);
+  if (named) s.linuxHardware.usbModeGadgets[static_cast<uint32_t>(*mode)] = std::move(gadget);
   return named;
 }
 
@@ -330,7 +328,8 @@ Result<bool> ApplyValue(std::string_view key, std::string_view value, Parse pars
 bool SameFile(const std::string& first, const std::string& second) {
   struct stat one {};
   struct stat other {};
-  return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
+  return ce::Host().fstatat(AT_FDCWD, first.c_str(), &one, 0) == 0 &&
+         ce::Host().fstatat(AT_FDCWD, second.c_str(), &other, 0) == 0 &&
          one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 

@@ -67,7 +67,7 @@ TEST(DeviceProfile, BadLinesAreReportedWithFileAndLineAndKeepTheDefault) {
       {"display.power = dim",
        "dev.txt:2: bad value 'dim' for display.power: expected on, standby, suspend or off"},
       {"usb.open = maybe", "dev.txt:2: bad value 'maybe' for usb.open: expected ok or fail"},
-      {"usb.status = 3x", "dev.txt:2: bad value '3x' for usb.status: expected a 32-bit integer"},
+      {"usb.status = 3x", "dev.txt:2: bad value '3x' for usb.status: not an integer"},
       {"usb.status = 4294967296",
        "dev.txt:2: bad value '4294967296' for usb.status: expected a 32-bit integer"},
       {"sd.cid = 0353",
@@ -104,6 +104,51 @@ TEST(DeviceProfile, BadLinesAreReportedWithFileAndLineAndKeepTheDefault) {
     EXPECT_EQ(result.state.sdCid, defaults.sdCid);
     EXPECT_EQ(result.state.usbStatus, defaults.usbStatus);
   }
+}
+
+// One integer grammar, as on halctl's command line: an optional sign, decimal digits, leading
+// zeros decimal; anything else is not an integer, and a number out of range keeps its key's
+// message.
+TEST(DeviceProfile, IntegersAreASignAndDecimalDigits) {
+  struct Case {
+    std::string line;
+    int32_t usbStatus;    // when taken
+    std::string problem;  // when refused
+  } cases[] = {
+      {"usb.status = 10", 10, ""},
+      {"usb.status = +10", 10, ""},
+      {"usb.status = 010", 10, ""},
+      {"usb.status = -2147483648", -2147483648, ""},
+      {"usb.status = 0x10", 0, "p:1: bad value '0x10' for usb.status: not an integer"},
+      {"usb.status = 1e1", 0, "p:1: bad value '1e1' for usb.status: not an integer"},
+      {"usb.status = +", 0, "p:1: bad value '+' for usb.status: not an integer"},
+      {"usb.status = +-1", 0, "p:1: bad value '+-1' for usb.status: not an integer"},
+      {"usb.status = 1 0", 0, "p:1: bad value '1 0' for usb.status: not an integer"},
+      {"usb.status = 2147483648", 0,
+       "p:1: bad value '2147483648' for usb.status: expected a 32-bit integer"},
+      {"usb.status = 99999999999999999999", 0,
+       "p:1: bad value '99999999999999999999' for usb.status: expected a 32-bit integer"},
+      {"usb.function_mode = -1", 0,
+       "p:1: bad value '-1' for usb.function_mode: expected an unsigned 32-bit integer"},
+      {"backlight.level = +10", 0,
+       "p:1: bad value '+10' for backlight.level: expected a level 0..9"},
+      {"memory.avail_virtual = hots", 0,
+       "p:1: bad value 'hots' for memory.avail_virtual: not an integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto result = ParseProfile(c.line + "\n", "p");
+    if (c.problem.empty()) {
+      EXPECT_TRUE(result.problems.empty());
+      EXPECT_EQ(result.state.usbStatus, c.usbStatus);
+    } else {
+      EXPECT_EQ(result.problems, std::vector<std::string>{c.problem});
+    }
+  }
+  auto signedValues = ParseProfile("backlight.level = +7\npower.suspend_count = +0012\n", "p");
+  EXPECT_TRUE(signedValues.problems.empty());
+  EXPECT_EQ(signedValues.state.backlightLevel, 7u);
+  EXPECT_EQ(signedValues.state.suspendCount, 12u);
 }
 
 TEST(DeviceProfile, SettingsReadBackAsTheSameState) {

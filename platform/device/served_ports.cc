@@ -70,7 +70,7 @@ Result<FileDescriptor> OpenLockFile(const std::string& stateFile, int flags) {
     return Failure{path + ": " + std::strerror(errno)};
   }
   struct stat info {};
-  if (fstat(fd.get(), &info) != 0) return Failure{path + ": " + std::strerror(errno)};
+  if (Host().fstat(fd.get(), &info) != 0) return Failure{path + ": " + std::strerror(errno)};
   if (!S_ISREG(info.st_mode)) return Failure{path + ": not a regular file"};
   if (std::string foreign = ForeignOwner(info); !foreign.empty()) {
     return Failure{path + ": " + foreign};
@@ -96,7 +96,7 @@ Result<bool> HeldLive(const std::string& stateFile, uint32_t number, const std::
   if (!fd) return Failure{fd.error()};
   if (fd->get() < 0) return false;
   flock lock = ByteLock(*byte);
-  if (fcntl(fd->get(), F_OFD_GETLK, &lock) != 0) {
+  if (Host().fcntl(fd->get(), F_OFD_GETLK, &lock) != 0) {
     return Failure{ServedPortsLockPath(stateFile) + ": " + std::strerror(errno)};
   }
   return lock.l_type == F_WRLCK;
@@ -132,7 +132,7 @@ Result<ServedPortClaim> ClaimServedPort(DeviceState& state, uint32_t number,
   Result<FileDescriptor> fd = OpenLockFile(state.stateFile, O_RDWR | O_CREAT);
   if (!fd) return Failure{fd.error()};
   flock lock = ByteLock(*byte);
-  if (fcntl(fd->get(), F_OFD_SETLK, &lock) != 0) {
+  if (Host().fcntl(fd->get(), F_OFD_SETLK, &lock) != 0) {
     return Failure{ServedPortsLockPath(state.stateFile) + ": cannot lock " + PortName(number) +
                    " (" + std::strerror(errno) + ")"};
   }

@@ -354,6 +354,11 @@ TEST(StateFile, AKilledWriterLeavesTheOldOrTheNewState) {
       }
     }
     close(progress[1]);
+    // On a loaded machine a writer may finish no change in the time given: until one has, a round
+    // waits for the writer's first change, so the rounds always test changes cut short.
+    if (committed == 0) {
+      ASSERT_EQ(read(progress[0], &committed, sizeof committed), sizeof committed);
+    }
     usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
     kill(writer, SIGKILL);
     int status = 0;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/decimal_integer.h"  // ParseInt: the grammar of every integer argument
 #include "tools/halctl/command_line.h"
 #include "tools/halctl/hal_access.h"
 #include "tools/halctl/output.h"
@@ -57,11 +58,6 @@ std::optional<std::string> OsVersion(const HalLibrary& hal);
 // False, with the reason on standard error, when the simulated device's state file failed this
 // run: its state could not be loaded, or a change could not be stored (and was undone).
 bool DeviceStateShared();
-
-// The one grammar of every integer halctl reads: an optional sign and decimal digits, leading
-// zeros included ("050" is 50); nothing for anything else (hexadecimal, spaces, exponents). A
-// number beyond 64 bits gives the nearest of them, which any range check then refuses.
-std::optional<long long> ParseInt(std::string_view text);
 
 // How a diagnostic quotes an argument or input: at most its first kQuoteLimit bytes (never
 // splitting a UTF-8 character), "..." marking the cut, and control characters escaped (\n, \t,

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -93,18 +94,28 @@ std::string Shortened(std::string_view message) {
   return Quoted(shortened, kLongestMessage);
 }
 
-// What the parse refused. CLI11 names the argument before a check's message; a check of halctl's
-// own has quoted the value already, and one that names what it refused itself stands without that
-// name.
+// A check's `message` as halctl gives it, when the check is one of halctl's own on an option of
+// `command` or of a command nested in it (gps serve): CLI11 names the argument before it, a check
+// of halctl's own has quoted the value already, and one that names what it refused itself stands
+// without that name.
+std::optional<std::string> OwnCheckProblem(CLI::App& command, std::string_view message) {
+  for (CLI::Option* option : command.get_options()) {
+    std::string prefix = option->get_name() + ": ";
+    if (!message.starts_with(prefix) || !QuotesItsValue(*option)) continue;
+    if (ExplainsItself(*option)) message.remove_prefix(prefix.size());
+    return std::string(message);
+  }
+  for (CLI::App* nested : command.get_subcommands([](const CLI::App*) { return true; })) {
+    if (std::optional<std::string> problem = OwnCheckProblem(*nested, message)) return problem;
+  }
+  return std::nullopt;
+}
+
+// What the parse refused.
 std::string ParseProblem(CLI::App& command, const CLI::ParseError& error) {
   std::string_view message = error.what();
   if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr) {
-    for (CLI::Option* option : command.get_options()) {
-      std::string prefix = option->get_name() + ": ";
-      if (!message.starts_with(prefix) || !QuotesItsValue(*option)) continue;
-      if (ExplainsItself(*option)) message.remove_prefix(prefix.size());
-      return std::string(message);
-    }
+    if (std::optional<std::string> problem = OwnCheckProblem(command, message)) return *problem;
   }
   return Shortened(message);
 }

@@ -81,6 +81,9 @@ printf 'not mine\n' > busy.state.tmp
 row 0 "" "" "halctl --device $work/busy.txt device set usb.status=3"
 row 0 "" "" "grep -qx 'not mine' $work/busy.state.tmp && grep -qx 'usb.status = 3' $work/busy.state"
 
+# An application reads the profile at its first device call, and once: one line for a missing one.
+exact 0 1 "VORELHAL_DEVICE=missing.txt $application $libraries 2>&1 > /dev/null | grep -c 'cannot read the device profile missing.txt'"
+
 # The rest needs a second user: root runs these, as root and as nobody.
 if [[ $(id -u) -ne 0 ]]; then
   echo "careful_files: skipped the set-user-ID, owner and read-only folder cases: they need root"

@@ -22,6 +22,11 @@ cases=(
   "0|$NOTHING|23|brightness +23"
   "0|$NOTHING|usb.function_mode = 10|--device shared usb mode 010 > /dev/null && halctl --device shared device"
   "0|$NOTHING|usb.status = 10|--device shared device set usb.status=010"
+  "0|$NOTHING|usb.status = 10|--device shared device set usb.status=+10"
+  "0|$NOTHING|backlight.level = 3|--device shared device set backlight.level=+3"
+  "2|halctl: bad value '0x10' for usb.status: not an integer|$NOTHING|--device shared device set usb.status=0x10"
+  "2|halctl: bad value '1e1' for usb.status: not an integer|$NOTHING|--device shared device set usb.status=1e1"
+  "2|halctl: bad value '2147483648' for usb.status: expected a 32-bit integer|$NOTHING|--device shared device set usb.status=2147483648"
   "2|halctl: PERCENT: not an integer: '0x32'|$NOTHING|brightness 0x32"
   "2|halctl: PERCENT: not an integer: ' 50'|$NOTHING|brightness ' 50'"
   "2|halctl: PERCENT: not an integer: '1e1'|$NOTHING|brightness 1e1"
@@ -69,6 +74,8 @@ for case in "${cases[@]}"; do
   IFS='|' read -r code message output args <<< "$case"
   row "$code" "$message" "$output" "halctl $args"
 done
+# Nor one the environment names: halctl's own start-up leaves the device unread.
+row 0 "$NOTHING" "$abc_md5  abc" "VORELHAL_DEVICE=missing.txt halctl md5 abc"
 # --json anywhere among the arguments, gps serve's too (which SIGINT ends with status 0).
 serve="timeout --preserve-status -s INT 2 halctl"
 for args in "gps serve --replay $captures/com-1289.log --json" \

@@ -3,7 +3,7 @@
 printf 'state = state\n' > shared
 
 row 2 "halctl: --replay is required" "" "halctl gps serve"
-row 2 "halctl: --port: not a port to serve on: COM10 (COM1 to COM9)" "" \
+row 2 "halctl: not a port to serve on: COM10 (COM1 to COM9)" "" \
   "halctl gps serve --replay $captures/com-1289.log --port COM10"
 row 2 "halctl: --baud excludes --rate" "" \
   "halctl gps serve --replay $captures/com-1289.log --baud 4800 --rate 480"
