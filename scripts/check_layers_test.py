@@ -27,7 +27,8 @@ class CheckLayersTest(unittest.TestCase):
             # (what, layers text, the cycle reported or None for a pass)
             ("the tree as it is", tree, None),
             ("two places that allow each other",
-             tree.replace("\nstrings: runtime platform\n", "\nstrings: runtime platform codepage\n"),
+             tree.replace("\nstrings: runtime platform\n",
+                          "\nstrings: runtime platform codepage\n"),
              "strings -> codepage -> strings"),
             ("a loop through three places", tree + "x: y\ny: z\nz: x\n", "x -> y -> z -> x"),
             ("a chain and a diamond", tree + "w: x y\nx: z\ny: z\nz:\n", None),
