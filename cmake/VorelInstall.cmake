@@ -12,12 +12,6 @@ set(VORELHAL_SOVERSION 1)
 set_target_properties(VorelHAL vorelce nav61csapi PROPERTIES
   SOVERSION ${VORELHAL_SOVERSION} VERSION ${PROJECT_VERSION})
 
-# The stand-ins' include folder is the source tree; only the build uses it.
-foreach(standIn vorelce nav61csapi)
-  set_target_properties(${standIn} PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>")
-endforeach()
-
 # The binaries are built with their install RUNPATHs, valid in the build tree too, so that nothing
 # is edited at install time: CMake's editor would pad the build tree's RUNPATH with empty entries,
 # which the loader reads as the current folder. libvorelce needs none.

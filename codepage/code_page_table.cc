@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "codepage/byte_of_unit.h"
-#include "codepage/case_rules.h"
 #include "strings/dstring.h"
 
 namespace {
@@ -78,17 +77,4 @@ const TCodePageVorel* FindCodePageRecord(const TCodePageTable* registry, uint32_
 
 bool IsRightToLeft(uint32_t codePage) {
   return codePage == 1255 || codePage == 1256;
-}
-
-uint32_t CodePageFromName(const DString& name) {
-  DString upper(name);
-  ToUpperString(g_codePages, upper, upper.CodePage(), true);
-  if (upper.Equals("UTF-8")) return kCodePageUtf8;
-  if (upper.Equals("ISO-8859-1")) return kCodePageIso88591;
-  return kNoCodePage;
-}
-
-DString& CodePageName(uint32_t codePage, DString& name) {
-  name.AssignText(codePage == kCodePageUtf8 ? "UTF-8" : "");
-  return name;
 }

@@ -13,7 +13,6 @@
 #include "runtime/vector.h"
 
 class ByteOfUnit;
-class DString;
 
 inline constexpr uint32_t kCodePageWestern = 1252;
 inline constexpr uint32_t kCodePageIso88591 = 28591;
@@ -79,8 +78,3 @@ const TCodePageVorel* FindCodePageRecord(const TCodePageTable* registry, uint32_
 
 // True for the right-to-left code pages 1255 and 1256.
 bool IsRightToLeft(uint32_t codePage);
-// The code page a name stands for, compared after upper-casing (accented letters included) in the
-// name's own code page: "UTF-8" gives 65001, "ISO-8859-1" 28591, any other name kNoCodePage.
-uint32_t CodePageFromName(const DString& name);
-// "UTF-8" for 65001, the empty text for every other identifier; returns `name`.
-DString& CodePageName(uint32_t codePage, DString& name);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "codepage/code_page_names.h"
 #include "strings/dstring.h"
 
 namespace {

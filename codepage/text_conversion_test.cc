@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codepage/code_page_file.h"
+#include "codepage/dstring_convert.h"
 #include "codepage/record_builder.h"
 #include "codepage/table_conversion.h"
 #include "platform/ce/code_page_conversion.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codepage/code_page_file.h"
+#include "codepage/dstring_convert.h"
 #include "codepage/text_conversion.h"
 #include "codepage/utf8_codec.h"
 #include "fuzz/code_page_registry.h"

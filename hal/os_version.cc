@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage/dstring_convert.h"
 #include "hal/vorelhal.h"
 #include "platform/ce/registry.h"
 #include "runtime/byte_order.h"

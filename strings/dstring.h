@@ -60,7 +60,9 @@ class DString {
   int32_t Decimals() const;
   void SetDecimals(int32_t n);
 
-  // ---- Code page conversion (strings/dstring_convert.cc) ----
+  // ---- Code page conversion (defined in codepage/dstring_convert.cc) ----
+  // The members that need the converters, the case rules or the registry are defined in the code
+  // page layer, which builds on this class: a program that calls them links that layer too.
   // Re-encodes the text from CodePage() into `to` through UTF-16 and the global registry, then
   // tags it `to`. A negative `to` or 2 means the default code page; nothing happens when that is
   // the current one. 0 and 1 convert into 1252 and tag the result 1252. A text the converters
@@ -114,7 +116,7 @@ class DString {
   // code page.
   DString(const DString& other, TextOnly);
   // The UTF-16 text (to its NUL) converted into the default code page; a null text gives no
-  // storage.
+  // storage. This and the two below are defined in codepage/dstring_convert.cc.
   explicit DString(const char16_t* text);
   // The UTF-16 text converted into this string's own code page; a null text empties the string.
   void AssignWide(const char16_t* text);
@@ -215,7 +217,7 @@ class DString {
   // 1 otherwise; an empty string against a non-empty text gives 1.
   int32_t CompareNoCase(const char* text) const;
   // CompareNoCase with the UTF-16 text converted into this string's code page (null reads as
-  // empty).
+  // empty). Defined in codepage/dstring_convert.cc.
   int32_t CompareNoCaseWide(const char16_t* text) const;
   bool Equals(const char* text) const { return Compare(text) == 0; }
   bool Equals(const DString& other) const { return Compare(other.Text()) == 0; }
@@ -241,7 +243,7 @@ class DString {
   // The first match at or after `start`. The string's bytes (never the needle's, which callers pass
   // upper-cased and simplified) are simplified with the punctuation-to-space letter rules of the
   // string's code page when `ignoreAccents`, then ASCII upper-cased when `ignoreCase`. A whole-word
-  // match has no word character right before or after it.
+  // match has no word character right before or after it. Defined in codepage/dstring_search.cc.
   int32_t FindEx(const char* needle, int32_t start, bool wholeWord, bool ignoreCase,
                  bool ignoreAccents) const;
   // ASCII letters, digits and '_'.
@@ -259,7 +261,7 @@ class DString {
   // at all, open is -1 and close the first ')'. False, and both left alone, when no ')' follows.
   bool FindParens(int32_t& open, int32_t& close) const;
 
-  // ---- Editing (dstring_edit.cc; case and letters: dstring_case.cc) ----
+  // ---- Editing (dstring_edit.cc; case and letters: codepage/dstring_case.cc) ----
   // Edits change this string in place and keep its code page tag. Arguments may point into the
   // string's own text. Positions outside the text change nothing unless said otherwise.
   // The byte at i, or 0 without storage or when i is not inside the text.
@@ -419,12 +421,6 @@ class DString {
 
   char* data_ = nullptr;
 };
-
-// ---- UTF-16 into a string (strings/dstring_convert.cc) ----
-// Gives `text` the content of the UTF-16 text, converted into the string's own code page
-// through the global registry. A null or empty text empties the string; a negative length
-// measures a NUL-terminated text. A text that cannot be converted gives "utf16 error!".
-void AssignUtf16(DString& text, const char16_t* wide, int32_t length);
 
 // Total capacity of all live blocks, for diagnostics.
 int32_t DStringBytesInUse();

@@ -25,28 +25,6 @@ DString::DString(const DString& other, TextOnly) {
   std::memcpy(data_, other.data_, static_cast<size_t>(length) + 1);
 }
 
-DString::DString(const char16_t* text) {
-  if (text != nullptr) AssignUtf16(*this, text, -1);
-}
-
-void DString::AssignWide(const char16_t* text) {
-  if (text == nullptr) {
-    Empty();
-    return;
-  }
-  SetEmpty(*this);
-  AssignUtf16(*this, text, -1);
-}
-
-void DString::AppendWide(const char16_t* text) {
-  if (text == nullptr) return;
-  // Converted into this string's code page, so the appended bytes are in the same encoding.
-  DString converted;
-  converted.SetCodePage(CodePage());
-  AssignUtf16(converted, text, -1);
-  Append(converted);
-}
-
 void DString::AssignTextOf(const DString& other) {
   if (this == &other) return;
   if (other.IsEmpty()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage/code_page_names.h"
 #include "codepage/code_page_stream.h"
 #include "codepage/code_page_table.h"
 #include "hal/vorelhal.h"

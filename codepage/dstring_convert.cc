@@ -1,7 +1,9 @@
 // DString re-encoding between code pages, through UTF-16 and the library's converters, UTF-16
-// text into a string's code page, and the UTF-8 guess from a text's bytes. The work buffer is sized
-// from the text (a byte never gives more than one UTF-16 unit) and the conversion's own output is
-// used, so no character is lost to a size query.
+// text into a string's code page (the members that take UTF-16 included), and the UTF-8 guess
+// from a text's bytes. The work buffer is sized from the text (a byte never gives more than one
+// UTF-16 unit) and the conversion's own output is used, so no character is lost to a size query.
+#include "codepage/dstring_convert.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "codepage/measured_length.h"
 #include "codepage/text_conversion.h"
 #include "strings/dstring.h"
+#include "strings/dstring_basics.h"
 
 namespace {
 
@@ -82,4 +85,33 @@ void AssignUtf16(DString& text, const char16_t* wide, int32_t length) {
     return;
   }
   WideToMultiByte(g_codePages, codePage, wide, length, text.GetBuffer(size + 1), size + 1);
+}
+
+DString::DString(const char16_t* text) {
+  if (text != nullptr) AssignUtf16(*this, text, -1);
+}
+
+void DString::AssignWide(const char16_t* text) {
+  if (text == nullptr) {
+    Empty();
+    return;
+  }
+  SetEmpty(*this);
+  AssignUtf16(*this, text, -1);
+}
+
+void DString::AppendWide(const char16_t* text) {
+  if (text == nullptr) return;
+  // Converted into this string's code page, so the appended bytes are in the same encoding.
+  DString converted;
+  converted.SetCodePage(CodePage());
+  AssignUtf16(converted, text, -1);
+  Append(converted);
+}
+
+int32_t DString::CompareNoCaseWide(const char16_t* text) const {
+  DString converted;
+  converted.SetCodePage(CodePage());
+  AssignUtf16(converted, text, -1);
+  return CompareNoCase(converted.Text());
 }
