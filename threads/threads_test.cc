@@ -265,7 +265,7 @@ struct Shared : virtual TThreadZNT {
   void Run() override { g_seen = {"Shared", this}; }
 };
 
-TEST(DerivedBody, IsTheMostDerivedRunCalledOnItsWholeObject) {
+TEST_F(Threads, TheBodyFoundIsTheMostDerivedRunOnItsWholeObject) {
   Direct direct;
   Deeper deeper;
   Inherits inherits;
