@@ -16,10 +16,6 @@
 
 namespace {
 
-Failure SystemFailure(const std::string& name, int error) {
-  return Failure{name + ": " + std::strerror(error)};
-}
-
 Result<bool> CheckDescriptor(int fd, const std::string& name, FileKind kind) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return SystemFailure(name, errno);
@@ -31,6 +27,10 @@ Failure TooLarge(const std::string& name, std::size_t limit) {
 }
 
 }  // namespace
+
+Failure SystemFailure(const std::string& name, int error) {
+  return Failure{name + ": " + std::strerror(error)};
+}
 
 Result<bool> CheckKind(const struct stat& info, const std::string& name, FileKind kind) {
   if (S_ISDIR(info.st_mode)) return Failure{name + ": is a directory"};

@@ -12,6 +12,9 @@
 
 struct stat;
 
+// A failed host call on `name`: "NAME: " and the system's text for `error`.
+Failure SystemFailure(const std::string& name, int error);
+
 // What a named file may be.
 enum class FileKind {
   kRegular,  // settings and keys: anything but a regular file (FIFO, device, socket) is refused

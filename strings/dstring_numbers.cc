@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "strings/dstring.h"
 #include "strings/dstring_basics.h"
@@ -55,6 +56,29 @@ void AppendWholePart(DString& out, double x) {
     std::snprintf(digits, sizeof digits, "%.0f", std::trunc(x));
     out.AppendText(digits);
   }
+}
+
+// Removes the text up to the space at `space` and that one space; with no space, or a leading
+// one, the whole text goes.
+void DropFirstToken(DString& text, int32_t space) {
+  if (space > 0) {
+    text.AssignText(text.Text() + space + 1);
+  } else {
+    text.Empty();
+  }
+}
+
+// The next token read by ToDouble or ToInt and cut to `Number` as a cast cuts it.
+template <typename Number>
+DString& ExtractNumber(DString& text, Number& value) {
+  DString token;
+  text.ExtractToken(token);
+  if constexpr (std::is_floating_point_v<Number>) {
+    value = static_cast<Number>(token.ToDouble());
+  } else {
+    value = static_cast<Number>(token.ToInt());
+  }
+  return text;
 }
 
 }  // namespace
@@ -219,56 +243,33 @@ void DString::ExtractToken(DString& token) {
   int32_t space = FindChar(*this, ' ');
   if (space >= 0) data_[space] = '\0';
   token.Assign(*this);
-  if (space > 0) {
-    AssignText(data_ + space + 1);
-  } else {
-    Empty();
-  }
+  DropFirstToken(*this, space);
 }
 
 DString& DString::operator>>(double& value) {
-  DString token;
-  ExtractToken(token);
-  value = token.ToDouble();
-  return *this;
+  return ExtractNumber(*this, value);
 }
 
 DString& DString::operator>>(float& value) {
-  double wide = 0.0;
-  *this >> wide;
-  value = static_cast<float>(wide);
-  return *this;
+  return ExtractNumber(*this, value);
 }
 
 DString& DString::operator>>(int32_t& value) {
-  DString token;
-  ExtractToken(token);
-  value = token.ToInt();
-  return *this;
+  return ExtractNumber(*this, value);
 }
 
 DString& DString::operator>>(uint32_t& value) {
-  int32_t signedValue = 0;
-  *this >> signedValue;
-  value = static_cast<uint32_t>(signedValue);
-  return *this;
+  return ExtractNumber(*this, value);
 }
 
 DString& DString::operator>>(int16_t& value) {
-  int32_t wide = 0;
-  *this >> wide;
-  value = static_cast<int16_t>(wide);
-  return *this;
+  return ExtractNumber(*this, value);
 }
 
 DString& DString::operator>>(bool& value) {
   int32_t space = FindChar(*this, ' ');
   value = ToInt() != 0;
-  if (space > 0) {
-    AssignText(Text() + space + 1);
-  } else {
-    Empty();
-  }
+  DropFirstToken(*this, space);
   return *this;
 }
 

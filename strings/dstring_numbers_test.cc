@@ -222,6 +222,52 @@ TEST(DStringNumbers, DigitAndHexClassification) {
   EXPECT_EQ(HexToInt("1f2x", 3), 0x1F2);
 }
 
+// One token read at every width: the integers are ToInt's value cut to the width, the floating
+// ones ParseDouble's; each extraction leaves the same rest. The boolean reads the whole text.
+TEST(DStringNumbers, EveryWidthReadsTheSameTokenAndLeavesTheSameRest) {
+  struct Case {
+    const char* text;
+    int32_t asInt32;
+    uint32_t asUint32;
+    int16_t asInt16;
+    double asDouble;
+    bool asBool;
+    const char* rest;
+  };
+  const Case kCases[] = {
+      {"42 rest", 42, 42u, 42, 42.0, true, "rest"},
+      {"-1 x", -1, 4294967295u, -1, -1.0, true, "x"},
+      {"32768", 32768, 32768u, -32768, 32768.0, true, ""},
+      {"65535 1", 65535, 65535u, -1, 65535.0, true, "1"},
+      {"2147483648", 2147483647, 2147483647u, -1, 2147483648.0, true, ""},
+      {"-2147483649", INT32_MIN, 2147483648u, 0, -2147483649.0, true, ""},
+      {"0x1F 2", 31, 31u, 31, 0.0, true, "2"},
+      {"0xFFFFFFFF", -1, 4294967295u, -1, 0.0, true, ""},
+      {"2.75 y", 2, 2u, 2, 2.75, true, "y"},
+      {"-0,5 z", 0, 0u, 0, 0.0, false, "z"},
+      {"\t7 8", 7, 7u, 7, 7.0, true, "8"},
+      {"0  9", 0, 0u, 0, 0.0, false, " 9"},
+      {" 5 6", 0, 0u, 0, 0.0, true, ""},  // a leading space: an empty token, yet ToInt reads 5
+      {"", 0, 0u, 0, 0.0, false, ""},
+      {"word 3", 0, 0u, 0, 0.0, false, "3"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    auto check = [&](auto value, auto expected) {
+      DString text(c.text);
+      text >> value;
+      EXPECT_EQ(value, expected);
+      EXPECT_STREQ(text.Text(), c.rest);
+    };
+    check(int32_t{99}, c.asInt32);
+    check(uint32_t{99}, c.asUint32);
+    check(int16_t{99}, c.asInt16);
+    check(99.0, c.asDouble);
+    check(99.0f, static_cast<float>(c.asDouble));
+    check(!c.asBool, c.asBool);
+  }
+}
+
 TEST(DStringNumbers, TokensComeOffTheFrontOneSpaceAtATime) {
   DString s("12 34");
   int32_t value = 0;

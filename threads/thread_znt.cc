@@ -3,8 +3,6 @@
 // is cleared on either way out.
 #include "threads/thread_znt.h"
 
-#include <cstring>
-
 #include "runtime/absorb_exceptions.h"
 
 namespace {
@@ -16,11 +14,6 @@ int PriorityFor(ce::HANDLE thread, int32_t level) {
   if (level < 0 || level > 5) return ce::GetThreadPriority(thread);
   return kPriorityOfLevel[level];
 }
-
-// In the Itanium C++ ABI (GCC and clang on this host) an object of a class without bases starts
-// with a pointer to its table of virtual operations, held in declaration order, a virtual
-// destructor taking two entries: the destructor's pair, Run, Wake.
-constexpr size_t kRunEntry = 2;
 
 constexpr ce::DWORD kThreadExitCode = 1;
 constexpr ce::DWORD kSetThreadNameException = 0x406D1388;
@@ -42,7 +35,10 @@ bool TThreadZNT::Start() {
     ce::CloseHandle(handle_);
     handle_ = nullptr;
   }
-  body_ = BodyOf(this);
+  // A virtual call on the new thread would read the table when that thread gets to it; by then
+  // the destruction of the object may have reset the table to the base's, where Run is pure. The
+  // entry found here, on the starting thread, is the derived body whatever happens to the object.
+  body_ = DerivedBodyOf(this);
   ce::DWORD id = 0;
   handle_ = ce::CreateThread(nullptr, 0, &TThreadZNT::StartRoutine, this, 0, &id);
   threadId_ = id;
@@ -51,15 +47,6 @@ bool TThreadZNT::Start() {
 
 bool TThreadZNT::Wait(ce::DWORD milliseconds) {
   return handle_ == nullptr || ce::WaitForSingleObject(handle_, milliseconds) == ce::kWaitObject0;
-}
-
-// A virtual call on the new thread would read the table when that thread gets to it; by then
-// the destruction of the object may have reset the table to the base's, where Run is pure. The
-// entry read here, on the starting thread, is the derived body whatever happens to the object.
-TThreadZNT::Body TThreadZNT::BodyOf(TThreadZNT* thread) {
-  const Body* table = nullptr;
-  std::memcpy(&table, static_cast<const void*>(thread), sizeof table);
-  return table[kRunEntry];
 }
 
 ce::DWORD TThreadZNT::StartRoutine(void* object) {

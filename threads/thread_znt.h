@@ -10,6 +10,7 @@
 
 #include "platform/ce/threads.h"
 #include "strings/dstring.h"
+#include "threads/derived_body.h"
 
 class TThreadZNT {
  public:
@@ -42,15 +43,13 @@ class TThreadZNT {
   uint32_t threadId() const { return threadId_; }
 
  private:
-  using Body = void (*)(TThreadZNT* thread);
-  static Body BodyOf(TThreadZNT* thread);
   static ce::DWORD StartRoutine(void* object);
 
   DString name_;
   ce::HANDLE handle_ = nullptr;
   uint32_t threadId_ = 0;
   std::atomic<int32_t> running_{1};
-  Body body_ = nullptr;  // what the started thread calls: the derived Run
+  ThreadBody body_ = nullptr;  // what the started thread calls: the derived Run
 };
 
 // Names the thread `threadId` for a debugger (after 10 ms, by the debugger's naming exception);

@@ -13,6 +13,7 @@
 #include "platform/device/control.h"
 #include "testing/test_support.h"
 #include "threads/critical_section.h"
+#include "threads/derived_body.h"
 #include "threads/event.h"
 #include "threads/owner.h"
 #include "threads/thread_znt.h"
@@ -229,6 +230,68 @@ TEST_F(Threads, ABodyBehindAnotherBaseRunsOnItsWholeObject) {
   ASSERT_TRUE(labelled.Start());
   ASSERT_TRUE(labelled.Wait(ce::kInfinite));
   EXPECT_STREQ(labelled.seen, "labelled");
+}
+
+// The entry Start finds, called at once on a live object: which class's Run it is and the object
+// it ran on. Each shape of derivation moves the thread part or the entry somewhere else.
+struct SeenBody {
+  const char* body = nullptr;
+  const void* object = nullptr;
+};
+SeenBody g_seen;
+
+struct Direct : TThreadZNT {
+  Direct() : TThreadZNT("direct") {}
+  void Run() override { g_seen = {"Direct", this}; }
+};
+struct Deeper : Direct {
+  void Run() override { g_seen = {"Deeper", this}; }
+};
+struct Inherits : Direct {
+  int extra = 0;
+};
+// A first base whose own table has an operation where TThreadZNT's Run sits in its table.
+struct Decoy {
+  virtual ~Decoy() = default;
+  virtual void Act() { g_seen = {"Decoy", this}; }
+  virtual void ActAgain() { g_seen = {"Decoy", this}; }
+};
+struct Second : Decoy, TThreadZNT {
+  Second() : TThreadZNT("second") {}
+  void Run() override { g_seen = {"Second", this}; }
+};
+struct Shared : virtual TThreadZNT {
+  Shared() : TThreadZNT("shared") {}
+  void Run() override { g_seen = {"Shared", this}; }
+};
+
+TEST_F(Threads, TheBodyFoundIsTheMostDerivedRunOnItsWholeObject) {
+  Direct direct;
+  Deeper deeper;
+  Inherits inherits;
+  Second second;
+  Shared shared;
+  ASSERT_NE(static_cast<void*>(static_cast<TThreadZNT*>(&second)), static_cast<void*>(&second));
+  struct Case {
+    const char* shape;
+    TThreadZNT* thread;
+    const void* whole;
+    const char* body;
+  };
+  const Case kCases[] = {
+      {"derived directly", &direct, &direct, "Direct"},
+      {"overridden again", &deeper, &deeper, "Deeper"},
+      {"inherited unchanged", &inherits, &inherits, "Direct"},
+      {"second base", &second, &second, "Second"},
+      {"virtual base", &shared, &shared, "Shared"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.shape);
+    g_seen = {};
+    DerivedBodyOf(c.thread)(c.thread);
+    EXPECT_STREQ(g_seen.body, c.body);
+    EXPECT_EQ(g_seen.object, c.whole);
+  }
 }
 
 TEST_F(Threads, PriorityLevelsMapToThePlatformsPriorities) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -542,6 +543,21 @@ BOOL Transfer(const char* name, bool reading, HANDLE handle, uint8_t* bytes, DWO
   return kFalse;
 }
 
+// What each escape function asks of the line: a flow action through tcflow, or an ioctl request
+// with the modem lines it sets or clears (none for the break).
+struct Escape {
+  DWORD function;
+  bool flow;
+  unsigned long request;
+  int lines;
+};
+constexpr Escape kEscapes[] = {
+    {kSetXoff, true, TCOOFF, 0},           {kSetXon, true, TCOON, 0},
+    {kSetRts, false, TIOCMBIS, TIOCM_RTS}, {kClrRts, false, TIOCMBIC, TIOCM_RTS},
+    {kSetDtr, false, TIOCMBIS, TIOCM_DTR}, {kClrDtr, false, TIOCMBIC, TIOCM_DTR},
+    {kSetBreak, false, TIOCSBRK, 0},       {kClrBreak, false, TIOCCBRK, 0},
+};
+
 }  // namespace
 
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* read, void*) {
@@ -557,38 +573,16 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* written, vo
 BOOL EscapeCommFunction(HANDLE handle, DWORD function) {
   auto port = BeginPortCall("EscapeCommFunction", handle, std::to_string(function));
   if (!port) return kFalse;
-  int fd = port->fd();
-  int result = -1;
-  int dtr = TIOCM_DTR, rts = TIOCM_RTS;
-  switch (function) {
-    case kSetXoff:
-      result = Host().tcflow(fd, TCOOFF);
-      break;
-    case kSetXon:
-      result = Host().tcflow(fd, TCOON);
-      break;
-    case kSetRts:
-      result = Host().ioctl(fd, TIOCMBIS, &rts);
-      break;
-    case kClrRts:
-      result = Host().ioctl(fd, TIOCMBIC, &rts);
-      break;
-    case kSetDtr:
-      result = Host().ioctl(fd, TIOCMBIS, &dtr);
-      break;
-    case kClrDtr:
-      result = Host().ioctl(fd, TIOCMBIC, &dtr);
-      break;
-    case kSetBreak:
-      result = Host().ioctl(fd, TIOCSBRK, nullptr);
-      break;
-    case kClrBreak:
-      result = Host().ioctl(fd, TIOCCBRK, nullptr);
-      break;
-    default:
-      SetLastError(kErrorInvalidParameter);
-      return kFalse;
+  const Escape* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                      [&](const Escape& e) { return e.function == function; });
+  if (escape == std::end(kEscapes)) {
+    SetLastError(kErrorInvalidParameter);
+    return kFalse;
   }
+  int lines = escape->lines;
+  int result = escape->flow
+                   ? Host().tcflow(port->fd(), static_cast<int>(escape->request))
+                   : Host().ioctl(port->fd(), escape->request, lines != 0 ? &lines : nullptr);
   return result == 0 ? kTrue : FailWithErrno(errno);
 }
 

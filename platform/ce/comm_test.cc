@@ -1,6 +1,7 @@
 // Opening a COM port when the host refuses a step: the open fails with the step's error mapped to
 // the platform's, and the port is left closed and free (no descriptor, no lock, no exclusivity,
-// the line's settings as they were). The refusals are real ones of the host, not simulated.
+// the line's settings as they were). The refusals are real ones of the host, not simulated. The
+// escape functions are checked by the one host call each makes on the line.
 #include "platform/ce/comm.h"
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/ce/host_calls.h"
 #include "platform/ce/last_error.h"
 #include "platform/ce/system_error.h"
 #include "platform/device/control.h"
@@ -203,6 +205,53 @@ TEST_F(Line, AnOpenerThatFindsThePortTakenLeavesTheHolderExclusive) {
   EXPECT_TRUE(!root || Exclusive());
   ce::CloseHandle(holder);
   EXPECT_TRUE(!root || !Exclusive());
+}
+
+// The last flow or modem-line call made on the line, as "tcflow ACTION" or "ioctl REQUEST LINES".
+std::string g_lineCall;
+
+TEST_F(Line, EachEscapeFunctionMakesItsOneCallOnTheLine) {
+  ce::HANDLE port = OpenCom1();
+  ASSERT_NE(port, ce::InvalidHandleValue());
+  ce::Host().tcflow.Replace([](int, int action) {
+    g_lineCall = "tcflow " + std::to_string(action);
+    return 0;
+  });
+  ce::Host().ioctl.Replace([](int, unsigned long request, void* lines) {
+    g_lineCall = "ioctl " + std::to_string(request) + " " +
+                 (lines != nullptr ? std::to_string(*static_cast<int*>(lines)) : "none");
+    return 0;
+  });
+  auto ioctlCall = [](unsigned long request, int lines) {
+    return "ioctl " + std::to_string(request) + " " + std::to_string(lines);
+  };
+  struct Case {
+    ce::DWORD function;
+    std::string call;  // empty: refused as an invalid parameter
+  };
+  const Case kCases[] = {
+      {ce::kSetXoff, "tcflow " + std::to_string(TCOOFF)},
+      {ce::kSetXon, "tcflow " + std::to_string(TCOON)},
+      {ce::kSetRts, ioctlCall(TIOCMBIS, TIOCM_RTS)},
+      {ce::kClrRts, ioctlCall(TIOCMBIC, TIOCM_RTS)},
+      {ce::kSetDtr, ioctlCall(TIOCMBIS, TIOCM_DTR)},
+      {ce::kClrDtr, ioctlCall(TIOCMBIC, TIOCM_DTR)},
+      {ce::kSetBreak, "ioctl " + std::to_string(TIOCSBRK) + " none"},
+      {ce::kClrBreak, "ioctl " + std::to_string(TIOCCBRK) + " none"},
+      {0, ""},
+      {7, ""},
+      {10, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.function);
+    g_lineCall.clear();
+    ce::SetLastError(0);
+    EXPECT_EQ(ce::EscapeCommFunction(port, c.function), c.call.empty() ? ce::kFalse : ce::kTrue);
+    EXPECT_EQ(g_lineCall, c.call);
+    EXPECT_EQ(ce::GetLastError(), c.call.empty() ? ce::kErrorInvalidParameter : 0u);
+  }
+  ce::RestoreHostCalls();
+  ce::CloseHandle(port);
 }
 
 }  // namespace

@@ -36,10 +36,6 @@ class Attribute {
   const int fd_;
 };
 
-Failure SystemFailure(const std::string& path, int error) {
-  return Failure{path + ": " + std::strerror(error)};
-}
-
 // The descriptor `fd` (of `path`) refused unless it is a regular file; `expected`, when given, is
 // the file the path named before the open.
 Result<bool> CheckOpenedFile(int fd, const std::string& path, const struct stat* expected) {
