@@ -22,7 +22,7 @@ using FindBytePair = int64_t (*)(const unsigned char* text, int64_t from, int64_
                                  const BytePair& pair);
 
 struct SearchKernels {
-  const char* name;          // "portable", "sse2", "neon"
+  const char* name;           // "portable", "sse2", "neon"
   FindBytePair findBytePair;  // null: the rarest byte alone, then the skip tables
 };
 

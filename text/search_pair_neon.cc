@@ -12,8 +12,8 @@ int64_t FindBytePairNeon(const unsigned char* text, int64_t from, int64_t lastSt
   const unsigned char* atFirst = text + pair.firstAt;
   const unsigned char* atSecond = text + pair.secondAt;
   auto blockMask = [&](int64_t s) -> uint64_t {
-    const uint8x16_t both = vandq_u8(vceqq_u8(vld1q_u8(atFirst + s), first),
-                                     vceqq_u8(vld1q_u8(atSecond + s), second));
+    const uint8x16_t both =
+        vandq_u8(vceqq_u8(vld1q_u8(atFirst + s), first), vceqq_u8(vld1q_u8(atSecond + s), second));
     const uint8x8_t nibbles = vshrn_n_u16(vreinterpretq_u16_u8(both), 4);
     return vget_lane_u64(vreinterpret_u64_u8(nibbles), 0);
   };

@@ -34,11 +34,43 @@ constexpr auto kCommonness = [] {
   return rank;
 }();
 
-// Hits of the rare byte that are always worth comparing, and the bytes of text a hit must be
-// apart from the last on average for the scan to go on: closer than that, the skip tables win.
-constexpr int64_t kFreeHits = 8;
-constexpr int64_t kBytesPerRareByte = 12;
-constexpr int64_t kBytesPerPair = 32;
+// How long a stage that proposes windows goes on: the hits always worth comparing, and the bytes
+// of text a hit must be apart from the last on average; closer than that, the next stage wins.
+struct Budget {
+  int64_t freeHits;
+  int64_t bytesPerHit;
+};
+constexpr Budget kRareByteBeforeTables{8, 12};
+// memchr outruns the vector filter only while the rare byte is rare indeed.
+constexpr Budget kRareByteBeforePair{2, 256};
+constexpr Budget kPairBeforeTables{8, 32};
+
+// Compares the windows `next(start)` proposes (the first at or after start that may match, or
+// -1) in order, from `i` up to `lastStart`, with the `m` bytes of `pattern`. True when it has
+// decided (`found` the match or -1); false, with `i` at the first window not yet ruled out, when
+// the proposals come too often for the budget.
+template <class Propose>
+bool SearchProposed(const char* text, int64_t lastStart, const char* pattern, int32_t m,
+                    Budget budget, Propose next, int32_t& i, int32_t& found) {
+  const int64_t from = i;
+  int64_t start = i;
+  for (int64_t hits = 0; start <= lastStart; ++hits) {
+    if (hits > budget.freeHits + (start - from) / budget.bytesPerHit) {
+      i = static_cast<int32_t>(start);
+      return false;
+    }
+    const int64_t candidate = next(start);
+    if (candidate < 0) break;
+    if (std::memcmp(text + candidate, pattern, static_cast<size_t>(m)) == 0) {
+      found = static_cast<int32_t>(candidate);
+      return true;
+    }
+    start = candidate + 1;
+  }
+  if (lastStart >= i) i = static_cast<int32_t>(lastStart + 1);
+  found = -1;
+  return true;
+}
 
 }  // namespace
 
@@ -157,37 +189,19 @@ int32_t TBoyerMoore::SearchFrom(const char* text, int32_t length, int32_t& i) co
         std::memchr(t + start + rareAt_, rare, static_cast<size_t>(lastStart - start + 1));
     return hit == nullptr ? -1 : static_cast<const unsigned char*>(hit) - t - rareAt_;
   };
-  const FindBytePair findPair = CurrentSearchKernels().findBytePair;
-  if (findPair == nullptr && SearchProposed(text, lastStart, kBytesPerRareByte, nextRareByte, i, found)) return found;
-  if (findPair != nullptr && length_ > 1) {
+  const FindBytePair findPair = length_ > 1 ? CurrentSearchKernels().findBytePair : nullptr;
+  const Budget rareBudget = findPair == nullptr ? kRareByteBeforeTables : kRareByteBeforePair;
+  if (SearchProposed(text, lastStart, pattern_, length_, rareBudget, nextRareByte, i, found)) {
+    return found;
+  }
+  if (findPair != nullptr) {
     const BytePair pair{rareAt_, pairAt_, rare, static_cast<unsigned char>(pattern_[pairAt_])};
     auto nextPair = [&](int64_t start) { return findPair(t, start, lastStart, pair); };
-    if (SearchProposed(text, lastStart, kBytesPerPair, nextPair, i, found)) return found;
+    if (SearchProposed(text, lastStart, pattern_, length_, kPairBeforeTables, nextPair, i, found)) {
+      return found;
+    }
   }
   return SearchSkipping(text, length, i);
-}
-
-template <class Propose>
-bool TBoyerMoore::SearchProposed(const char* text, int64_t lastStart, int64_t bytesPerHit,
-                                 Propose next, int32_t& i, int32_t& found) const {
-  const int64_t from = i;
-  int64_t start = i;
-  for (int64_t hits = 0; start <= lastStart; ++hits) {
-    if (hits > kFreeHits + (start - from) / bytesPerHit) {
-      i = static_cast<int32_t>(start);
-      return false;
-    }
-    const int64_t candidate = next(start);
-    if (candidate < 0) break;
-    if (std::memcmp(text + candidate, pattern_, static_cast<size_t>(length_)) == 0) {
-      found = static_cast<int32_t>(candidate);
-      return true;
-    }
-    start = candidate + 1;
-  }
-  if (lastStart >= i) i = static_cast<int32_t>(lastStart + 1);
-  found = -1;
-  return true;
 }
 
 int32_t TBoyerMoore::SearchSkipping(const char* text, int32_t length, int32_t& i) const {

@@ -56,13 +56,6 @@ class TBoyerMoore {
   // rarest byte (memchr), then, where the kernels have a vector filter, by its two rarest bytes;
   // the skip tables take over where the proposals come too often to pay.
   int32_t SearchFrom(const char* text, int32_t length, int32_t& i) const;
-  // Compares the windows `next(start)` proposes (the first at or after start that may match, or
-  // -1) in order, from `i` up to `lastStart`. True when it has decided (`found` the match or -1);
-  // false, with `i` at the first window not yet ruled out, when the proposals come closer than
-  // `bytesPerHit` apart on average.
-  template <class Propose>
-  bool SearchProposed(const char* text, int64_t lastStart, int64_t bytesPerHit, Propose next,
-                      int32_t& i, int32_t& found) const;
   // The skip tables' part of SearchFrom, from window `i` on.
   int32_t SearchSkipping(const char* text, int32_t length, int32_t& i) const;
 
