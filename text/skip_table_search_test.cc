@@ -305,7 +305,7 @@ TEST(SearchKernels, FindTheFirstPassingWindowOfEveryRangeLikeAPlainLoop) {
   for (const SearchKernels& kernels : SearchKernelChoices()) {
     if (kernels.findBytePair == nullptr) continue;
     SCOPED_TRACE(kernels.name);
-    for (int64_t n : {1, 15, 16, 17, 31, 32, 33, 48, 56}) {
+    for (int64_t n : {2, 15, 16, 17, 31, 32, 33, 48, 56}) {
       for (const auto& [firstAt, secondAt] : {std::pair<int64_t, int64_t>{0, 1}, {3, 0}, {0, 7}}) {
         const int64_t m = std::max(firstAt, secondAt) + 1;
         if (m > n) continue;
