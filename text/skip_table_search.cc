@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "text/search_kernels.h"
+
 namespace {
 
 constexpr int64_t kChunk = 4096;
@@ -32,24 +34,68 @@ constexpr auto kCommonness = [] {
   return rank;
 }();
 
-// Hits of the rare byte that are always worth comparing, and the bytes of text a hit must be
-// apart from the last on average for the scan to go on: closer than that, the skip tables win.
-constexpr int64_t kFreeHits = 8;
-constexpr int64_t kBytesPerHit = 12;
+// How long a stage that proposes windows goes on: the hits always worth comparing, and the bytes
+// of text a hit must be apart from the last on average; closer than that, the next stage wins.
+struct Budget {
+  int64_t freeHits;
+  int64_t bytesPerHit;
+};
+constexpr Budget kRareByteBeforeTables{8, 12};
+// memchr outruns the vector filter only while the rare byte is rare indeed.
+constexpr Budget kRareByteBeforePair{2, 256};
+constexpr Budget kPairBeforeTables{8, 32};
+
+// Compares the windows `next(start)` proposes (the first at or after start that may match, or
+// -1) in order, from `i` up to `lastStart`, with the `m` bytes of `pattern`. True when it has
+// decided (`found` the match or -1); false, with `i` at the first window not yet ruled out, when
+// the proposals come too often for the budget.
+template <class Propose>
+bool SearchProposed(const char* text, int64_t lastStart, const char* pattern, int32_t m,
+                    Budget budget, Propose next, int32_t& i, int32_t& found) {
+  const int64_t from = i;
+  int64_t start = i;
+  for (int64_t hits = 0; start <= lastStart; ++hits) {
+    if (hits > budget.freeHits + (start - from) / budget.bytesPerHit) {
+      i = static_cast<int32_t>(start);
+      return false;
+    }
+    const int64_t candidate = next(start);
+    if (candidate < 0) break;
+    if (std::memcmp(text + candidate, pattern, static_cast<size_t>(m)) == 0) {
+      found = static_cast<int32_t>(candidate);
+      return true;
+    }
+    start = candidate + 1;
+  }
+  if (lastStart >= i) i = static_cast<int32_t>(lastStart + 1);
+  found = -1;
+  return true;
+}
 
 }  // namespace
 
-TBoyerMoore::TBoyerMoore(const char* pattern) : pattern_(pattern) {
+TBoyerMoore::TBoyerMoore(const char* pattern, Tables tables) : pattern_(pattern) {
   const auto m = pattern != nullptr ? static_cast<int32_t>(std::strlen(pattern)) : 0;
   length_ = m;
-  badCharacter_.fill(-1);
-  // A byte outside the pattern shifts it past the window whatever the good-suffix shift.
-  lastMismatchShift_.fill(m);
-  if (m == 0) return;
   const unsigned char* p = Bytes(pattern);
   for (int32_t k = 1; k < m; ++k) {
     if (kCommonness[p[k]] < kCommonness[p[rareAt_]]) rareAt_ = k;
   }
+  pairAt_ = rareAt_ == 0 ? m - 1 : 0;
+  for (int32_t k = 0; k < m; ++k) {
+    if (k != rareAt_ && kCommonness[p[k]] < kCommonness[p[pairAt_]]) pairAt_ = k;
+  }
+  if (tables == Tables::kAtOnce) BuildTables();
+}
+
+void TBoyerMoore::BuildTables() const {
+  const int32_t m = length_;
+  tablesBuilt_ = true;
+  badCharacter_.fill(-1);
+  // A byte outside the pattern shifts it past the window whatever the good-suffix shift.
+  lastMismatchShift_.fill(m);
+  if (m == 0) return;
+  const unsigned char* p = Bytes(pattern_);
   if (m > kInlinePattern) heapGoodSuffix_.resize(static_cast<size_t>(m));
   BuildGoodSuffix(p);
   const int32_t lastGood = GoodSuffix()[m - 1];
@@ -64,7 +110,7 @@ TBoyerMoore::TBoyerMoore(const char* pattern) : pattern_(pattern) {
 // the whole prefix is a suffix of the pattern, every position up to m - 2 - k gets it. Longer
 // prefixes win, so each position takes the smallest shift offered. The shared suffix lengths come
 // from one linear pass that reuses earlier comparisons.
-void TBoyerMoore::BuildGoodSuffix(const unsigned char* p) {
+void TBoyerMoore::BuildGoodSuffix(const unsigned char* p) const {
   const int32_t m = length_;
   int32_t* good = MutableGoodSuffix();
   std::array<int32_t, kInlinePattern> inlineShared;
@@ -133,35 +179,33 @@ int32_t TBoyerMoore::Search(const char* text, int32_t length) const {
   return SearchFrom(text, length, start);
 }
 
-bool TBoyerMoore::SearchRareByte(const char* text, int32_t length, int32_t& i,
-                                 int32_t& found) const {
+int32_t TBoyerMoore::SearchFrom(const char* text, int32_t length, int32_t& i) const {
   const int64_t lastStart = int64_t{length} - length_;
-  const int64_t from = i;
+  const auto* t = Bytes(text);
+  int32_t found = -1;
   const auto rare = static_cast<unsigned char>(pattern_[rareAt_]);
-  int64_t start = i;
-  for (int64_t hits = 0; start <= lastStart; ++hits) {
-    if (hits > kFreeHits + (start - from) / kBytesPerHit) {
-      i = static_cast<int32_t>(start);
-      return false;
-    }
+  auto nextRareByte = [&](int64_t start) -> int64_t {
     const void* hit =
-        std::memchr(text + start + rareAt_, rare, static_cast<size_t>(lastStart - start + 1));
-    if (hit == nullptr) break;
-    int64_t candidate = static_cast<const char*>(hit) - text - rareAt_;
-    if (std::memcmp(text + candidate, pattern_, static_cast<size_t>(length_)) == 0) {
-      found = static_cast<int32_t>(candidate);
-      return true;
-    }
-    start = candidate + 1;
+        std::memchr(t + start + rareAt_, rare, static_cast<size_t>(lastStart - start + 1));
+    return hit == nullptr ? -1 : static_cast<const unsigned char*>(hit) - t - rareAt_;
+  };
+  const FindBytePair findPair = length_ > 1 ? CurrentSearchKernels().findBytePair : nullptr;
+  const Budget rareBudget = findPair == nullptr ? kRareByteBeforeTables : kRareByteBeforePair;
+  if (SearchProposed(text, lastStart, pattern_, length_, rareBudget, nextRareByte, i, found)) {
+    return found;
   }
-  if (lastStart >= i) i = static_cast<int32_t>(lastStart + 1);
-  found = -1;
-  return true;
+  if (findPair != nullptr) {
+    const BytePair pair{rareAt_, pairAt_, rare, static_cast<unsigned char>(pattern_[pairAt_])};
+    auto nextPair = [&](int64_t start) { return findPair(t, start, lastStart, pair); };
+    if (SearchProposed(text, lastStart, pattern_, length_, kPairBeforeTables, nextPair, i, found)) {
+      return found;
+    }
+  }
+  return SearchSkipping(text, length, i);
 }
 
-int32_t TBoyerMoore::SearchFrom(const char* text, int32_t length, int32_t& i) const {
-  int32_t found = -1;
-  if (SearchRareByte(text, length, i, found)) return found;
+int32_t TBoyerMoore::SearchSkipping(const char* text, int32_t length, int32_t& i) const {
+  if (!tablesBuilt_) BuildTables();
   const int64_t last = length_ - 1;
   const unsigned char* p = Bytes(pattern_);
   const unsigned char* t = Bytes(text);
@@ -220,5 +264,5 @@ int32_t TBoyerMoore::SearchFrom(const char* text, int32_t length, int32_t& i) co
 }
 
 int32_t SearchText(const DString& text, const char* pattern) {
-  return TBoyerMoore(pattern).Search(text);
+  return TBoyerMoore(pattern, TBoyerMoore::Tables::kWhenNeeded).Search(text);
 }

@@ -1,4 +1,6 @@
-// Tests of the skip-table search against memmem and std::string::find.
+// Tests of the skip-table search against memmem and std::string::find, on each of the kernel
+// sets this machine can run (the portable one is the search without a vector filter), and of
+// the vector kernels against a plain loop.
 #include "text/skip_table_search.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "text/search_kernels.h"
 
 namespace {
 
@@ -46,7 +50,21 @@ int32_t Ours(const std::string& text, const std::string& pattern) {
   return SearchText(s, pattern.c_str());
 }
 
-TEST(SearchText, FindsTheFirstOccurrence) {
+// Each test of this fixture runs once with every kernel set forced.
+class SearchTextOnEachKernel : public testing::TestWithParam<size_t> {
+ protected:
+  void SetUp() override { UseSearchKernels(SearchKernelChoices()[GetParam()]); }
+  void TearDown() override { UseSearchKernels(SearchKernelChoices().back()); }
+};
+
+std::string KernelName(const testing::TestParamInfo<size_t>& info) {
+  return SearchKernelChoices()[info.param].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SearchTextOnEachKernel,
+                         testing::Range<size_t>(0, SearchKernelChoices().size()), KernelName);
+
+TEST_P(SearchTextOnEachKernel, FindsTheFirstOccurrence) {
   struct Case {
     const char* text;
     const char* pattern;
@@ -73,7 +91,7 @@ TEST(SearchText, NothingToSearchFindsNothing) {
   EXPECT_EQ(SearchText(emptied, "a"), -1);
 }
 
-TEST(SearchText, ReadsTheTextOnlyUpToItsNul) {
+TEST_P(SearchTextOnEachKernel, ReadsTheTextOnlyUpToItsNul) {
   DString s("xxxxneedle");
   *s.At(4) = '\0';  // the old bytes stay in the block after the new end
   EXPECT_EQ(SearchText(s, "needle"), -1);
@@ -85,7 +103,7 @@ TEST(SearchText, ReadsTheTextOnlyUpToItsNul) {
   EXPECT_EQ(SearchText(roomy, "abc"), -1);
 }
 
-TEST(SearchText, FindsMatchesAcrossLongTextsAtEveryOffsetNearChunkEdges) {
+TEST_P(SearchTextOnEachKernel, FindsMatchesAcrossLongTextsAtEveryOffsetNearChunkEdges) {
   std::mt19937 random(77);
   std::uniform_int_distribution<int> letter('a', 'c');
   std::string text(20000, ' ');
@@ -109,7 +127,7 @@ TEST(SearchText, CopiesSearchLikeTheOriginal) {
   EXPECT_EQ(original.Search(DString("another")), 2);
 }
 
-TEST(SearchText, AgreesWithMemmemAndFindOnRandomTexts) {
+TEST_P(SearchTextOnEachKernel, AgreesWithMemmemAndFindOnRandomTexts) {
   const std::vector<std::string> alphabets = {"ab", "abc", "\x80\xff", "a\x80\xfe"};
   std::mt19937 random(20261222);
   for (const std::string& alphabet : alphabets) {
@@ -138,7 +156,7 @@ TEST(SearchText, AgreesWithMemmemAndFindOnRandomTexts) {
 
 // Long texts are searched in two runs side by side, and DStrings one chunk at a time: patterns
 // that occur first late, in both runs, only across their split, or not at all.
-TEST(SearchText, AgreesWithMemmemOnLongTextsWhereverTheFirstMatchLies) {
+TEST_P(SearchTextOnEachKernel, AgreesWithMemmemOnLongTextsWhereverTheFirstMatchLies) {
   std::mt19937 random(1222);
   for (const std::string alphabet : {"ab", "abc", "a\x80\xfe"}) {
     std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1);
@@ -167,11 +185,11 @@ TEST(SearchText, AgreesWithMemmemOnLongTextsWhereverTheFirstMatchLies) {
   }
 }
 
-// Text of words, where the pattern's rarest byte is found with memchr: patterns cut from it
-// (found at their first occurrence, often earlier than where they were cut), patterns that
-// differ in one byte, and texts where a run of the rare byte hands the search to the tables
-// before the match.
-TEST(SearchText, AgreesWithMemmemOnTextOfWordsAndWhereTheRareByteIsCommon) {
+// Text of words, where the pattern's rarest bytes are found with memchr or the vector filter:
+// patterns cut from it (found at their first occurrence, often earlier than where they were cut),
+// patterns that differ in one byte, and texts where a run of the rare byte hands the search on to
+// the next stage before the match.
+TEST_P(SearchTextOnEachKernel, AgreesWithMemmemOnTextOfWordsAndWhereTheRareByteIsCommon) {
   const char* const words[] = {"the",    "of",
                                "river",  "\xD0\xBC\xD0\xB0\xD1\x80",
                                "north",  "caf\xC3\xA9",
@@ -240,7 +258,7 @@ TEST(SearchText, BuildsTheTablesOfALongPeriodicPatternInLinearTime) {
   EXPECT_EQ(search.Search((pattern + "a").data(), (1 << 20) + 1), 0);
 }
 
-TEST(SearchText, AgreesWithFindOnEveryShortTextAndPatternOverTwoLetters) {
+TEST_P(SearchTextOnEachKernel, AgreesWithFindOnEveryShortTextAndPatternOverTwoLetters) {
   auto all = [](size_t maxLength) {
     std::vector<std::string> strings = {""};
     for (size_t i = 0; i < strings.size(); ++i) {
@@ -263,6 +281,51 @@ TEST(SearchText, AgreesWithFindOnEveryShortTextAndPatternOverTwoLetters) {
     }
   }
   EXPECT_EQ(checked, 62 * 511);
+}
+
+TEST(SearchKernels, TheBestSetIsTheDefaultAndThePortableOneIsAlwaysThere) {
+  ASSERT_FALSE(SearchKernelChoices().empty());
+  EXPECT_STREQ(SearchKernelChoices().front().name, "portable");
+  EXPECT_EQ(SearchKernelChoices().front().findBytePair, nullptr);
+  EXPECT_EQ(&CurrentSearchKernels(), &SearchKernelChoices().back());
+}
+
+// Every range of windows over texts of up to three blocks and a half, held in buffers of their
+// exact size (so that AddressSanitizer sees a read past the last window), with pairs that pass
+// often, seldom and at the range's very edges.
+TEST(SearchKernels, FindTheFirstPassingWindowOfEveryRangeLikeAPlainLoop) {
+  auto plain = [](const unsigned char* text, int64_t from, int64_t lastStart,
+                  const BytePair& pair) -> int64_t {
+    for (int64_t s = from; s <= lastStart; ++s) {
+      if (text[s + pair.firstAt] == pair.first && text[s + pair.secondAt] == pair.second) return s;
+    }
+    return -1;
+  };
+  std::mt19937 random(1613);
+  for (const SearchKernels& kernels : SearchKernelChoices()) {
+    if (kernels.findBytePair == nullptr) continue;
+    SCOPED_TRACE(kernels.name);
+    for (int64_t n : {2, 15, 16, 17, 31, 32, 33, 48, 56}) {
+      for (const auto& [firstAt, secondAt] : {std::pair<int64_t, int64_t>{0, 1}, {3, 0}, {0, 7}}) {
+        const int64_t m = std::max(firstAt, secondAt) + 1;
+        if (m > n) continue;
+        for (int letters : {2, 5}) {
+          std::uniform_int_distribution<int> letter('a', 'a' + letters - 1);
+          std::vector<unsigned char> text(static_cast<size_t>(n));
+          for (unsigned char& c : text) c = static_cast<unsigned char>(letter(random));
+          const BytePair pair{firstAt, secondAt, 'a', static_cast<unsigned char>('a' + 1)};
+          for (int64_t lastStart = 0; lastStart <= n - m; ++lastStart) {
+            for (int64_t from = 0; from <= lastStart; ++from) {
+              ASSERT_EQ(kernels.findBytePair(text.data(), from, lastStart, pair),
+                        plain(text.data(), from, lastStart, pair))
+                  << n << " " << firstAt << "/" << secondAt << " from " << from << " to "
+                  << lastStart;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
