@@ -4,5 +4,6 @@
 #pragma once
 
 // The value of `name`, or null when it is unset, empty, or ignored because the process runs with
-// more privilege than its caller; an ignored variable is reported once on standard error.
+// more privilege than its caller; an ignored variable is reported once through the diagnostics
+// sink.
 const char* SettingFromEnvironment(const char* name);

@@ -3,12 +3,13 @@
 #include "platform/ce/random.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/ce/host_calls.h"
 #include "platform/device/device.h"
+#include "runtime/diagnostics.h"
 
 namespace ce {
 
@@ -26,7 +27,7 @@ std::optional<uint32_t> TryDrawRandom() {
 uint32_t DrawRandom() {
   std::optional<uint32_t> value = TryDrawRandom();
   if (value) return *value;
-  std::fprintf(stderr, "the system's random source failed: %s\n", std::strerror(errno));
+  Diagnose(std::string("the system's random source failed: ") + std::strerror(errno));
   std::abort();
 }
 

@@ -13,10 +13,10 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 
 #include "platform/ce/host_calls.h"
+#include "runtime/diagnostics.h"
 #include "runtime/file_read.h"
 
 namespace linuxhw {
@@ -160,7 +160,7 @@ void ReportProblem(const std::string& problem) {
   static auto* last = new std::string;
   std::lock_guard<std::mutex> lock(*mutex);
   if (problem == *last) return;
-  std::cerr << problem << '\n';
+  Diagnose(problem);
   *last = problem;
 }
 

@@ -38,8 +38,8 @@ Result<bool> WriteAttribute(const std::string& path, std::string_view text,
 // The names in `folder` but "." and "..", in name order.
 Result<std::vector<std::string>> DeviceNames(const std::string& folder);
 
-// Says `problem` on standard error, once while it stays the same, so a failing call that an
-// application repeats does not flood it.
+// Says `problem` through the diagnostics sink, once while it stays the same, so a failing call that
+// an application repeats does not flood it.
 void ReportProblem(const std::string& problem);
 
 // `result`, its failure reported.

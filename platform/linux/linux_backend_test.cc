@@ -88,4 +88,32 @@ TEST_F(LinuxBackend, EachExportReachesTheTree) {
   }
 }
 
+// An application started with VORELHAL_LOG hears the back-end's problems where it chose: here on
+// standard error or not at all, beside the application's own line there.
+TEST(DiagnosticsOfAnApplication, VorelhalLogChoosesWhereAProblemIsSaid) {
+  TempDir tree;
+  TempFile profile("platform = linux\nlinux.root = " + tree.path() + "\n");
+  const std::string problem = tree.path() + "/sys/class/backlight: No such file or directory\n";
+  const std::string own = "application error\n";
+  struct Case {
+    const char* setting;
+    std::string said;
+  } cases[] = {
+      {"-u VORELHAL_LOG", problem + own},
+      {"VORELHAL_LOG=stderr", problem + own},
+      {"VORELHAL_LOG=off", own},
+      {"VORELHAL_LOG=loud",
+       "VORELHAL_LOG: \"loud\" is not stderr, syslog or off; diagnostics go to standard error\n" +
+           problem + own},
+  };
+  const std::string library = VORELHAL_LIBRARY;
+  const std::string folder = library.substr(0, library.rfind('/'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ShellRun run = RunShell(std::string("env ") + c.setting + " VORELHAL_DEVICE=" + profile.path() +
+                            " " HAL_APPLICATION " " + folder + " 2>&1 >/dev/null");
+    EXPECT_EQ(run.output, c.said);
+  }
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "platform/ce/display.h"
 #include "platform/ce/host_calls.h"
+#include "runtime/diagnostics.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -158,6 +159,22 @@ TEST_F(LinuxHardwareTest, AnUnusableBacklightFailsWithThePathAndTheReason) {
     linuxhw::LinuxHardware hardware = Hardware();
     EXPECT_EQ(ErrorOf(hardware.BacklightLevel()), c.reason);
   }
+}
+
+// An application that repeats a failing call hears its reason once, and again when it changes.
+TEST_F(LinuxHardwareTest, AProblemIsSaidThroughTheSinkOnceWhileItStaysTheSame) {
+  DiagnosticCapture said;
+  linuxhw::LinuxHardware hardware = Hardware();
+  for (int call = 0; call < 3; ++call) EXPECT_FALSE(hardware.BacklightLevel());
+  Backlight("panel", "raw");
+  Write("sys/devices/platform/panel/brightness", "16\n");
+  EXPECT_FALSE(hardware.BacklightLevel());
+  Remove("sys");
+  EXPECT_FALSE(hardware.BacklightLevel());
+  const std::string brightness = Path("sys/class/backlight/panel/brightness");
+  EXPECT_EQ(said.Text(), Path("sys/class/backlight") + ": No such file or directory\n" +
+                             brightness + ": '16' is not a number 0..15\n" + brightness +
+                             ": No such file or directory\n");
 }
 
 TEST_F(LinuxHardwareTest, AWriteFollowsNoLinkAndTruncatesNothing) {

@@ -9,6 +9,7 @@
 
 #include "hal/vorelhal.h"
 #include "platform/ce/last_error.h"
+#include "runtime/diagnostics.h"
 #include "testing/hal_test.h"
 #include "testing/private_bus.h"
 
@@ -29,7 +30,7 @@ class SuspendThroughLoginManager : public HalTest {
 
   std::string CallLog() const { return bus_.CallLog(); }
 
-  // The call's result, its last error and what it said on standard error.
+  // The call's result, its last error and what it said through the diagnostics sink.
   struct Outcome {
     HAL_BOOL result;
     ce::DWORD lastError;
@@ -37,10 +38,10 @@ class SuspendThroughLoginManager : public HalTest {
   };
   Outcome Suspend() {
     ce::SetLastError(0);
-    testing::internal::CaptureStderr();
+    DiagnosticCapture said;
     HAL_BOOL result = Export<HAL_BOOL()>("HAL_PowerShutdown")();
     ce::DWORD lastError = ce::GetLastError();
-    return {result, lastError, testing::internal::GetCapturedStderr()};
+    return {result, lastError, said.Text()};
   }
 
   TempDir dir_;
