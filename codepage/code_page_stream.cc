@@ -14,6 +14,7 @@
 #include "codepage/text_conversion.h"
 #include "codepage/utf8_codec.h"
 #include "platform/ce/code_page_conversion.h"
+#include "runtime/unicode_units.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ constexpr std::string_view kEncodedReplacement = "\xEF\xBF\xBD";
 constexpr uint32_t kCodePageGb18030 = 54936;
 // The most bytes any code page gives a UTF-16 unit (GB18030).
 constexpr size_t kMostBytesPerUnit = 4;
-
-bool IsContinuation(uint8_t byte) {
-  return (byte & 0xC0) == 0x80;
-}
 
 // The continuation bytes a UTF-8 lead byte calls for (0 for any other byte).
 size_t ContinuationsOf(uint8_t lead) {

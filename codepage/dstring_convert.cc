@@ -10,6 +10,7 @@
 #include "codepage/code_page_table.h"
 #include "codepage/measured_length.h"
 #include "codepage/text_conversion.h"
+#include "runtime/unicode_units.h"
 #include "strings/dstring.h"
 #include "strings/dstring_basics.h"
 
@@ -22,10 +23,6 @@ int32_t TagValue(int32_t codePage) {
 // The converters read 0 as 1252; 1 means the same here.
 uint32_t ConverterCodePage(int32_t codePage) {
   return codePage == 0 || codePage == 1 ? kCodePageWestern : static_cast<uint32_t>(codePage);
-}
-
-bool IsContinuation(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 }  // namespace
@@ -64,7 +61,8 @@ bool DString::DetectUtf8() {
     auto lead = static_cast<unsigned char>(text[i]);
     int32_t continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
     if (continuations == 0 || i + continuations >= length) continue;
-    if (std::all_of(text + i + 1, text + i + 1 + continuations, IsContinuation)) {
+    if (std::all_of(text + i + 1, text + i + 1 + continuations,
+                    [](char byte) { return IsContinuation(byte); })) {
       SetCodePage(static_cast<int32_t>(kCodePageUtf8));
       return true;
     }

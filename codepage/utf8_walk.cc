@@ -4,11 +4,9 @@
 
 #include <cstring>
 
-namespace {
+#include "runtime/unicode_units.h"
 
-bool IsContinuation(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
+namespace {
 
 // The text of a string with storage, for rewriting in place (unlike At, it never grows the block).
 char* TextOf(DString& s) {

@@ -20,19 +20,13 @@
 #include "platform/ce/last_error.h"
 #include "platform/device/device.h"
 #include "runtime/byte_order.h"
+#include "runtime/unicode_units.h"
 
 namespace ce {
 namespace {
 
 constexpr WCHAR kReplacement = 0xFFFD;
 constexpr char kUtf8Replacement[] = "\xEF\xBF\xBD";
-
-bool IsHighSurrogate(WCHAR unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(WCHAR unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 struct SingleByteTables {
   std::array<WCHAR, 256> toUnicode;        // U+FFFD for a byte the code page leaves undefined
@@ -367,10 +361,6 @@ void EncodeThroughIconv(Iconv& converter, const WCHAR* source, int32_t length,
       bytes += replacement;
     }
   }
-}
-
-bool IsSurrogate(WCHAR unit) {
-  return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
 // Characters of the BMP come from the code page's table; each stretch of surrogates (pairs for

@@ -6,13 +6,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "runtime/unicode_units.h"
 #include "tools/halctl/device_control.h"
 
 namespace {
-
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // The length of the longest start of `text` of at most `limit` bytes that does not end inside a
 // UTF-8 character (one of at most four bytes).
