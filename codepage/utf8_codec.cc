@@ -506,7 +506,8 @@ int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, in
   if (length < 0) return 0;
   if (destination == nullptr || capacity <= 0) return ClampToInt32(CountBytes(source, 0, length));
   auto* out = reinterpret_cast<uint8_t*>(destination);
-  Utf8EncodeSteps steps = CurrentUtf8Kernels().encode;
+  // A text too short for the vector steps goes without looking them up.
+  Utf8EncodeSteps steps = length > kStepsLeast ? CurrentUtf8Kernels().encode : nullptr;
   EncodeState state;
   // No unit takes more than three bytes (a pair four for its two), so a stretch of a third of
   // the room left, less one for a pair's partner, cannot overrun.
@@ -520,7 +521,7 @@ int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, in
       EncodeStretch(source, length, limit, out, state);
     }
   }
-  EncodeChecked(source, length, out, capacity, state);
+  if (state.i < length) EncodeChecked(source, length, out, capacity, state);
   if (state.position <= capacity) out[state.position] = 0;
   return ClampToInt32(state.position);
 }
@@ -536,7 +537,7 @@ int32_t Utf8Decode(const char* source, int32_t length, char16_t* destination, in
   } else {
     // No byte gives more than one unit, so leads up to the room left (less three for the
     // continuation bytes of the last one) cannot overrun.
-    Utf8DecodeSteps steps = CurrentUtf8Kernels().decode;
+    Utf8DecodeSteps steps = length > kStepsLeast ? CurrentUtf8Kernels().decode : nullptr;
     while (state.i < length) {
       int64_t bytes = capacity - state.out - 3;
       if (bytes < kShortestStretch && bytes < length - state.i) break;
@@ -547,7 +548,8 @@ int32_t Utf8Decode(const char* source, int32_t length, char16_t* destination, in
         DecodeStretch<Pass::kStore>(in, length, limit, destination, state);
       }
     }
-    written = DecodeChecked(in, length, destination, capacity, state);
+    written =
+        state.i < length ? DecodeChecked(in, length, destination, capacity, state) : state.out;
     if (state.out <= capacity) destination[state.out] = 0;
   }
   if (stored != nullptr) *stored = static_cast<int32_t>(written);
