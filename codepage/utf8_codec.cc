@@ -373,6 +373,19 @@ int32_t StoreForm(char16_t unit, uint8_t* at) {
   return static_cast<int32_t>(length);
 }
 
+// Stores the form of a unit that is not a high surrogate byte by byte, none past its length, with
+// no branch on it: the bytes past the length land on the form's last byte before it is stored.
+int32_t StoreFormExactly(char16_t unit, uint8_t* at) {
+  uint32_t form = kForms[unit >> 6];
+  uint32_t length = form >> 24;
+  uint32_t bytes = form | (unit & 0x3Fu) << (8 * length - 8);
+  int32_t last = static_cast<int32_t>(length) - 1;
+  at[std::min(2, last)] = static_cast<uint8_t>(bytes >> 16);
+  at[std::min(1, last)] = static_cast<uint8_t>(bytes >> 8);
+  at[0] = static_cast<uint8_t>(bytes);
+  return last + 1;
+}
+
 // What encoding a character took: the units read and the bytes written.
 struct Encoded {
   int32_t units;
@@ -457,6 +470,14 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
       }
       i += 4;
       if (position - start <= 5) break;
+    }
+    if (limit - i < 7) {
+      // The last units of a stretch, fewer than a step takes: in a short text a good part of
+      // it, so they go without a branch on their lengths, up to a high surrogate.
+      for (; i < limit && !IsHighSurrogate(source[i]); ++i) {
+        position += StoreFormExactly(source[i], out + position);
+      }
+      if (i == limit) break;
     }
     Encoded encoded = StoreCharacter(source + i, length - i, out + position);
     i += encoded.units;
