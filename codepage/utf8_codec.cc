@@ -469,7 +469,7 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
         break;
       }
       i += 4;
-      if (position - start <= 5) break;
+      if (position - start == 4) break;
     }
     if (limit - i < 7) {
       // The last units of a stretch, fewer than a step takes: in a short text a good part of
