@@ -121,7 +121,8 @@ int32_t StoreCodePoint(char32_t codePoint, char16_t* at) {
 
 // A well-formed two-byte character at `at` (the byte after the lead exists).
 bool IsTwoByteCharacter(const uint8_t* at) {
-  return static_cast<uint8_t>(at[0] - 0xC2) <= 0xDF - 0xC2 && IsContinuation(at[1]);
+  uint16_t bytes = LoadLe16(at);  // a lead of 110xxxxx but for C0 and C1, and a continuation
+  return (bytes & 0xC0E0) == 0x80C0 && (bytes & 0x001E) != 0;
 }
 
 // A well-formed three-byte character at `at`, encoded surrogates included (the two bytes after
@@ -129,6 +130,18 @@ bool IsTwoByteCharacter(const uint8_t* at) {
 bool IsThreeByteCharacter(const uint8_t* at) {
   return (at[0] & 0xF0) == 0xE0 && IsContinuation(at[1]) && IsContinuation(at[2]) &&
          (at[0] != 0xE0 || at[1] >= 0xA0);
+}
+
+// True when the low three of four bytes, the first lowest, are a well-formed three-byte
+// character: a lead of 1110xxxx, two continuation bytes, and no overlong form (a lead of E0 needs
+// a second byte from A0).
+bool IsThreeByteForm(uint32_t bytes) {
+  return (bytes & 0x00C0C0F0u) == 0x008080E0u && (bytes & 0x0000200Fu) != 0;
+}
+
+// The unit of the three-byte character in the low three of four bytes.
+char16_t ThreeByteUnitOf(uint32_t bytes) {
+  return static_cast<char16_t>((bytes & 0x0F) << 12 | (bytes >> 2 & 0x0FC0) | (bytes >> 16 & 0x3F));
 }
 
 // True when the eight bytes are four well-formed two-byte characters: leads of 110xxxxx but
@@ -190,7 +203,8 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
   constexpr bool kStore = kPass == Pass::kStore;
   int32_t i = state.i;
   int64_t out = state.out;
-  int32_t interior = std::min(limit, length - 2);  // two bytes follow every lead before it
+  int32_t interior = std::min(limit, length - 2);      // two bytes follow every lead before it
+  int32_t wordInterior = std::min(limit, length - 3);  // and three before this one
   while (i < limit) {
     if (in[i] < 0x80) {
       // A lone ASCII byte (a space between words) is taken as it is, a longer run in blocks.
@@ -224,6 +238,10 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
     }
     if (i < interior && IsThreeByteCharacter(in + i)) {
       for (;;) {
+        for (uint32_t bytes; i < wordInterior && IsThreeByteForm(bytes = LoadLe32(in + i));
+             i += 3, ++out) {
+          if constexpr (kStore) destination[out] = ThreeByteUnitOf(bytes);
+        }
         for (; i < interior && IsThreeByteCharacter(in + i); i += 3, ++out) {
           if constexpr (kStore) destination[out] = ThreeByteUnit(in + i);
         }
