@@ -261,15 +261,15 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
   state = {i, out};
 }
 
-// Decodes the leads from state.i up to `limit` as DecodeStretch does, with the vector steps
-// taking what they can, the characters they leave taken one at a time, and the last bytes, too
-// few for the steps, through DecodeStretch.
+// Decodes the leads from state.i up to `limit` as DecodeStretch does, with the vector steps (if
+// any) taking what they can, the characters they leave taken one at a time, and the last bytes,
+// too few for the steps, through DecodeStretch.
 void DecodeStretchWithSteps(const uint8_t* in, int32_t length, int32_t limit, char16_t* destination,
                             Utf8DecodeSteps steps, DecodeState& state) {
   int32_t i = state.i;
   int64_t out = state.out;
   int32_t stepsFrom = i;
-  while (limit - i > kStepsLeast) {
+  while (steps != nullptr && limit - i > kStepsLeast) {
     if (i >= stepsFrom) {
       int32_t before = i;
       steps(in, limit, destination, i, out);
@@ -504,15 +504,15 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
   state = {i, position};
 }
 
-// Encodes the units from state.i up to `limit` as EncodeStretch does, with the vector steps
-// taking what they can, the characters they leave taken one at a time, and the last units, too
-// few for the steps, through EncodeStretch.
+// Encodes the units from state.i up to `limit` as EncodeStretch does, with the vector steps (if
+// any) taking what they can, the characters they leave taken one at a time, and the last units,
+// too few for the steps, through EncodeStretch.
 void EncodeStretchWithSteps(const char16_t* source, int32_t length, int32_t limit, uint8_t* out,
                             Utf8EncodeSteps steps, EncodeState& state) {
   int32_t i = state.i;
   int64_t position = state.position;
   int32_t stepsFrom = i;
-  while (limit - i > kStepsLeast) {
+  while (steps != nullptr && limit - i > kStepsLeast) {
     if (i >= stepsFrom) {
       int32_t before = i;
       steps(source, limit, out, i, position);
@@ -554,11 +554,7 @@ int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, in
     int64_t units = (capacity - state.position) / 3 - 1;
     if (units < kShortestStretch && units < length - state.i) break;
     int32_t limit = units >= length - state.i ? length : state.i + static_cast<int32_t>(units);
-    if (steps != nullptr) {
-      EncodeStretchWithSteps(source, length, limit, out, steps, state);
-    } else {
-      EncodeStretch(source, length, limit, out, state);
-    }
+    EncodeStretchWithSteps(source, length, limit, out, steps, state);
   }
   if (state.i < length) EncodeChecked(source, length, out, capacity, state);
   if (state.position <= capacity) out[state.position] = 0;
@@ -581,11 +577,7 @@ int32_t Utf8Decode(const char* source, int32_t length, char16_t* destination, in
       int64_t bytes = capacity - state.out - 3;
       if (bytes < kShortestStretch && bytes < length - state.i) break;
       int32_t limit = bytes >= length - state.i ? length : state.i + static_cast<int32_t>(bytes);
-      if (steps != nullptr) {
-        DecodeStretchWithSteps(in, length, limit, destination, steps, state);
-      } else {
-        DecodeStretch<Pass::kStore>(in, length, limit, destination, state);
-      }
+      DecodeStretchWithSteps(in, length, limit, destination, steps, state);
     }
     written =
         state.i < length ? DecodeChecked(in, length, destination, capacity, state) : state.out;
