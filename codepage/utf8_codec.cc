@@ -330,6 +330,21 @@ bool AreBelowThreeBytes(uint64_t units) {
   return (units & 0xF800F800F800F800u) == 0;
 }
 
+// True when every lane of `units` is from U+0080 to U+07FF: no bit above bit 10, one at least
+// from bit 7 up.
+bool AreTwoByteUnits(uint64_t units) {
+  constexpr uint64_t kTopBits = 0x8000800080008000u;
+  return (units & 0xF800F800F800F800u) == 0 &&
+         (((units & 0x0780078007800780u) + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;
+}
+
+// The two-byte forms of four units from U+0080 to U+07FF, each in the lane of its unit, lead
+// lowest: the eight bytes in order.
+uint64_t TwoByteForms(uint64_t units) {
+  return (units >> 6 & 0x001F001F001F001Fu) | (units & 0x003F003F003F003Fu) << 8 |
+         0x80C080C080C080C0u;
+}
+
 // True when no lane of `units` is a high surrogate: the top six bits of none are those of one.
 bool HaveNoHighSurrogate(uint64_t units) {
   constexpr uint64_t kTopBits = 0x8000800080008000u;
@@ -473,7 +488,10 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
     while (limit - i >= 7) {
       uint64_t units = FourUnits(source + i);
       int64_t start = position;
-      if (AreBelowThreeBytes(units)) {
+      if (AreTwoByteUnits(units)) {
+        StoreLe64(out + position, TwoByteForms(units));
+        position += 8;
+      } else if (AreBelowThreeBytes(units)) {
         position += StoreShortForm(source[i], out + position);
         position += StoreShortForm(source[i + 1], out + position);
         position += StoreShortForm(source[i + 2], out + position);
