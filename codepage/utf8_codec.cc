@@ -1,10 +1,8 @@
-// UTF-8 in the shape the library's converters need: a single pass that writes while it counts.
-// In decoding, text of one script runs in characters of one length, so each length has a tight
-// loop of its own, four characters a step while they last, whose branches predict well. Encoding
-// takes four units a step, as one word when all four take two bytes and otherwise through tables
-// of their UTF-8 forms, whatever their lengths, so that the spaces between words and changes of
-// script do not end the step. ASCII runs go a block at a time in fixed-count loops that the
-// compiler turns into vector code.
+// UTF-8 in the shape the library's converters need: one pass that writes while it counts. Decoding
+// gives each character length a tight loop of its own, four characters a step, as text of one
+// script runs in one length; encoding takes four units a step, one word when all take two bytes,
+// else through tables of their forms, so spaces and changes of script do not end the step. ASCII
+// runs go a block at a time in fixed-count loops that the compiler turns into vector code.
 #include "codepage/utf8_codec.h"
 
 #include <algorithm>
