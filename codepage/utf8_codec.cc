@@ -1,9 +1,8 @@
-// UTF-8 in the shape the library's converters need: a single pass that writes while it counts.
-// In decoding, text of one script runs in characters of one length, so each length has a tight
-// loop of its own, four characters a step while they last, whose branches predict well. Encoding
-// takes four units a step through tables of their UTF-8 forms, whatever their lengths, so that
-// the spaces between words and changes of script do not end the step. ASCII runs go a block at
-// a time in fixed-count loops that the compiler turns into vector code.
+// UTF-8 in the shape the library's converters need: one pass that writes while it counts. Decoding
+// gives each character length a tight loop of its own, four characters a step, as text of one
+// script runs in one length; encoding takes four units a step, one word when all take two bytes,
+// else through tables of their forms, so spaces and changes of script do not end the step. ASCII
+// runs go a block at a time in fixed-count loops that the compiler turns into vector code.
 #include "codepage/utf8_codec.h"
 
 #include <algorithm>
@@ -121,7 +120,8 @@ int32_t StoreCodePoint(char32_t codePoint, char16_t* at) {
 
 // A well-formed two-byte character at `at` (the byte after the lead exists).
 bool IsTwoByteCharacter(const uint8_t* at) {
-  return static_cast<uint8_t>(at[0] - 0xC2) <= 0xDF - 0xC2 && IsContinuation(at[1]);
+  uint16_t bytes = LoadLe16(at);  // a lead of 110xxxxx but for C0 and C1, and a continuation
+  return (bytes & 0xC0E0) == 0x80C0 && (bytes & 0x001E) != 0;
 }
 
 // A well-formed three-byte character at `at`, encoded surrogates included (the two bytes after
@@ -129,6 +129,18 @@ bool IsTwoByteCharacter(const uint8_t* at) {
 bool IsThreeByteCharacter(const uint8_t* at) {
   return (at[0] & 0xF0) == 0xE0 && IsContinuation(at[1]) && IsContinuation(at[2]) &&
          (at[0] != 0xE0 || at[1] >= 0xA0);
+}
+
+// True when the low three of four bytes, the first lowest, are a well-formed three-byte
+// character: a lead of 1110xxxx, two continuation bytes, and no overlong form (a lead of E0 needs
+// a second byte from A0).
+bool IsThreeByteForm(uint32_t bytes) {
+  return (bytes & 0x00C0C0F0u) == 0x008080E0u && (bytes & 0x0000200Fu) != 0;
+}
+
+// The unit of the three-byte character in the low three of four bytes.
+char16_t ThreeByteUnitOf(uint32_t bytes) {
+  return static_cast<char16_t>((bytes & 0x0F) << 12 | (bytes >> 2 & 0x0FC0) | (bytes >> 16 & 0x3F));
 }
 
 // True when the eight bytes are four well-formed two-byte characters: leads of 110xxxxx but
@@ -190,7 +202,8 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
   constexpr bool kStore = kPass == Pass::kStore;
   int32_t i = state.i;
   int64_t out = state.out;
-  int32_t interior = std::min(limit, length - 2);  // two bytes follow every lead before it
+  int32_t interior = std::min(limit, length - 2);      // two bytes follow every lead before it
+  int32_t wordInterior = std::min(limit, length - 3);  // and three before this one
   while (i < limit) {
     if (in[i] < 0x80) {
       // A lone ASCII byte (a space between words) is taken as it is, a longer run in blocks.
@@ -224,6 +237,10 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
     }
     if (i < interior && IsThreeByteCharacter(in + i)) {
       for (;;) {
+        for (uint32_t bytes; i < wordInterior && IsThreeByteForm(bytes = LoadLe32(in + i));
+             i += 3, ++out) {
+          if constexpr (kStore) destination[out] = ThreeByteUnitOf(bytes);
+        }
         for (; i < interior && IsThreeByteCharacter(in + i); i += 3, ++out) {
           if constexpr (kStore) destination[out] = ThreeByteUnit(in + i);
         }
@@ -243,15 +260,15 @@ void DecodeStretch(const uint8_t* in, int32_t length, int32_t limit, char16_t* d
   state = {i, out};
 }
 
-// Decodes the leads from state.i up to `limit` as DecodeStretch does, with the vector steps
-// taking what they can, the characters they leave taken one at a time, and the last bytes, too
-// few for the steps, through DecodeStretch.
+// Decodes the leads from state.i up to `limit` as DecodeStretch does, with the vector steps (if
+// any) taking what they can, the characters they leave taken one at a time, and the last bytes,
+// too few for the steps, through DecodeStretch.
 void DecodeStretchWithSteps(const uint8_t* in, int32_t length, int32_t limit, char16_t* destination,
                             Utf8DecodeSteps steps, DecodeState& state) {
   int32_t i = state.i;
   int64_t out = state.out;
   int32_t stepsFrom = i;
-  while (limit - i > kStepsLeast) {
+  while (steps != nullptr && limit - i > kStepsLeast) {
     if (i >= stepsFrom) {
       int32_t before = i;
       steps(in, limit, destination, i, out);
@@ -310,6 +327,21 @@ uint64_t FourUnits(const char16_t* at) {
 // True when no lane of `units` reaches U+0800.
 bool AreBelowThreeBytes(uint64_t units) {
   return (units & 0xF800F800F800F800u) == 0;
+}
+
+// True when every lane of `units` is from U+0080 to U+07FF: no bit above bit 10, one at least
+// from bit 7 up.
+bool AreTwoByteUnits(uint64_t units) {
+  constexpr uint64_t kTopBits = 0x8000800080008000u;
+  return (units & 0xF800F800F800F800u) == 0 &&
+         (((units & 0x0780078007800780u) + 0x7FFF7FFF7FFF7FFFu) & kTopBits) == kTopBits;
+}
+
+// The two-byte forms of four units from U+0080 to U+07FF, each in the lane of its unit, lead
+// lowest: the eight bytes in order.
+uint64_t TwoByteForms(uint64_t units) {
+  return (units >> 6 & 0x001F001F001F001Fu) | (units & 0x003F003F003F003Fu) << 8 |
+         0x80C080C080C080C0u;
 }
 
 // True when no lane of `units` is a high surrogate: the top six bits of none are those of one.
@@ -371,6 +403,19 @@ int32_t StoreForm(char16_t unit, uint8_t* at) {
   uint32_t length = form >> 24;
   StoreLe32(at, form | (unit & 0x3Fu) << (8 * length - 8));
   return static_cast<int32_t>(length);
+}
+
+// Stores the form of a unit that is not a high surrogate byte by byte, none past its length, with
+// no branch on it: the bytes past the length land on the form's last byte before it is stored.
+int32_t StoreFormExactly(char16_t unit, uint8_t* at) {
+  uint32_t form = kForms[unit >> 6];
+  uint32_t length = form >> 24;
+  uint32_t bytes = form | (unit & 0x3Fu) << (8 * length - 8);
+  int32_t last = static_cast<int32_t>(length) - 1;
+  at[std::min(2, last)] = static_cast<uint8_t>(bytes >> 16);
+  at[std::min(1, last)] = static_cast<uint8_t>(bytes >> 8);
+  at[0] = static_cast<uint8_t>(bytes);
+  return last + 1;
 }
 
 // What encoding a character took: the units read and the bytes written.
@@ -442,7 +487,10 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
     while (limit - i >= 7) {
       uint64_t units = FourUnits(source + i);
       int64_t start = position;
-      if (AreBelowThreeBytes(units)) {
+      if (AreTwoByteUnits(units)) {
+        StoreLe64(out + position, TwoByteForms(units));
+        position += 8;
+      } else if (AreBelowThreeBytes(units)) {
         position += StoreShortForm(source[i], out + position);
         position += StoreShortForm(source[i + 1], out + position);
         position += StoreShortForm(source[i + 2], out + position);
@@ -456,7 +504,15 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
         break;
       }
       i += 4;
-      if (position - start <= 5) break;
+      if (position - start == 4) break;
+    }
+    if (limit - i < 7) {
+      // The last units of a stretch, fewer than a step takes: in a short text a good part of
+      // it, so they go without a branch on their lengths, up to a high surrogate.
+      for (; i < limit && !IsHighSurrogate(source[i]); ++i) {
+        position += StoreFormExactly(source[i], out + position);
+      }
+      if (i == limit) break;
     }
     Encoded encoded = StoreCharacter(source + i, length - i, out + position);
     i += encoded.units;
@@ -465,15 +521,15 @@ void EncodeStretch(const char16_t* source, int32_t length, int32_t limit, uint8_
   state = {i, position};
 }
 
-// Encodes the units from state.i up to `limit` as EncodeStretch does, with the vector steps
-// taking what they can, the characters they leave taken one at a time, and the last units, too
-// few for the steps, through EncodeStretch.
+// Encodes the units from state.i up to `limit` as EncodeStretch does, with the vector steps (if
+// any) taking what they can, the characters they leave taken one at a time, and the last units,
+// too few for the steps, through EncodeStretch.
 void EncodeStretchWithSteps(const char16_t* source, int32_t length, int32_t limit, uint8_t* out,
                             Utf8EncodeSteps steps, EncodeState& state) {
   int32_t i = state.i;
   int64_t position = state.position;
   int32_t stepsFrom = i;
-  while (limit - i > kStepsLeast) {
+  while (steps != nullptr && limit - i > kStepsLeast) {
     if (i >= stepsFrom) {
       int32_t before = i;
       steps(source, limit, out, i, position);
@@ -506,7 +562,8 @@ int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, in
   if (length < 0) return 0;
   if (destination == nullptr || capacity <= 0) return ClampToInt32(CountBytes(source, 0, length));
   auto* out = reinterpret_cast<uint8_t*>(destination);
-  Utf8EncodeSteps steps = CurrentUtf8Kernels().encode;
+  // A text too short for the vector steps goes without looking them up.
+  Utf8EncodeSteps steps = length > kStepsLeast ? CurrentUtf8Kernels().encode : nullptr;
   EncodeState state;
   // No unit takes more than three bytes (a pair four for its two), so a stretch of a third of
   // the room left, less one for a pair's partner, cannot overrun.
@@ -514,13 +571,9 @@ int32_t Utf8Encode(const char16_t* source, int32_t length, char* destination, in
     int64_t units = (capacity - state.position) / 3 - 1;
     if (units < kShortestStretch && units < length - state.i) break;
     int32_t limit = units >= length - state.i ? length : state.i + static_cast<int32_t>(units);
-    if (steps != nullptr) {
-      EncodeStretchWithSteps(source, length, limit, out, steps, state);
-    } else {
-      EncodeStretch(source, length, limit, out, state);
-    }
+    EncodeStretchWithSteps(source, length, limit, out, steps, state);
   }
-  EncodeChecked(source, length, out, capacity, state);
+  if (state.i < length) EncodeChecked(source, length, out, capacity, state);
   if (state.position <= capacity) out[state.position] = 0;
   return ClampToInt32(state.position);
 }
@@ -536,18 +589,15 @@ int32_t Utf8Decode(const char* source, int32_t length, char16_t* destination, in
   } else {
     // No byte gives more than one unit, so leads up to the room left (less three for the
     // continuation bytes of the last one) cannot overrun.
-    Utf8DecodeSteps steps = CurrentUtf8Kernels().decode;
+    Utf8DecodeSteps steps = length > kStepsLeast ? CurrentUtf8Kernels().decode : nullptr;
     while (state.i < length) {
       int64_t bytes = capacity - state.out - 3;
       if (bytes < kShortestStretch && bytes < length - state.i) break;
       int32_t limit = bytes >= length - state.i ? length : state.i + static_cast<int32_t>(bytes);
-      if (steps != nullptr) {
-        DecodeStretchWithSteps(in, length, limit, destination, steps, state);
-      } else {
-        DecodeStretch<Pass::kStore>(in, length, limit, destination, state);
-      }
+      DecodeStretchWithSteps(in, length, limit, destination, steps, state);
     }
-    written = DecodeChecked(in, length, destination, capacity, state);
+    written =
+        state.i < length ? DecodeChecked(in, length, destination, capacity, state) : state.out;
     if (state.out <= capacity) destination[state.out] = 0;
   }
   if (stored != nullptr) *stored = static_cast<int32_t>(written);

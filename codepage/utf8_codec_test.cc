@@ -631,4 +631,22 @@ TEST_P(Utf8CodecAgainstReference, EveryMixOfLaneLengthsInABlockOfFour) {
   }
 }
 
+// Texts shorter than the vector steps take, of every length up to a few four-unit steps, of
+// characters of every kind: how the last units after the steps are stored (each byte by byte,
+// up to its own end) must not show in the bytes, those past the text included.
+TEST_P(Utf8CodecAgainstReference, ShortTextsOfEveryLengthAndMix) {
+  const char16_t* kinds[] = {
+      u"a", u" ", u"\x416", u"\x7FF", u"\x800", u"\x4E2D", u"\xD83D\xDE00", u"\xD800", u"\xDC00"};
+  std::mt19937 generator(640);
+  for (size_t units = 1; units <= 24; ++units) {
+    for (int round = 0; round < 60; ++round) {
+      std::u16string text;
+      while (text.size() < units) text += kinds[generator() % std::size(kinds)];
+      SCOPED_TRACE(testing::Message() << units << " " << round);
+      ASSERT_NO_FATAL_FAILURE(ExpectSameEncoding(text));
+      ASSERT_NO_FATAL_FAILURE(ExpectSameDecoding(Encode(text)));
+    }
+  }
+}
+
 }  // namespace
