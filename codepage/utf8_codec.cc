@@ -12,6 +12,7 @@
 
 #include "codepage/utf8_kernels.h"
 #include "runtime/byte_order.h"
+#include "runtime/unicode_units.h"
 
 namespace {
 
@@ -31,16 +32,6 @@ constexpr int32_t kStepsLeast = 64;
 // when the room is nearly used up goes character by character. Below this many units of room,
 // checking is cheaper than another stretch.
 constexpr int64_t kShortestStretch = 64;
-
-bool IsContinuation(uint8_t byte) {
-  return (byte & 0xC0) == 0x80;
-}
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 int32_t ClampToInt32(int64_t value) {
   return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
