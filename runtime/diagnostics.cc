@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "runtime/environment.h"
+#include "runtime/quoting.h"
 
 namespace {
 
 constexpr const char* kVariable = "VORELHAL_LOG";
 // How much of an unknown value the complaint quotes.
-constexpr size_t kQuotedBytes = 40;
 
 struct Sink {
   DiagnosticDestination destination = DiagnosticDestination::kStandardError;
@@ -30,36 +30,13 @@ struct Sink {
 // The lines said on this thread while it chooses the destination, or null.
 thread_local std::vector<std::string>* heldWhileChoosing = nullptr;
 
-// `text` with its control characters escaped, so it is one line and safe on a terminal.
-std::string Escaped(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      escaped += c;
-    } else if (c == '\n') {
-      escaped += "\\n";
-    } else if (c == '\r') {
-      escaped += "\\r";
-    } else if (c == '\t') {
-      escaped += "\\t";
-    } else {
-      char code[5];
-      std::snprintf(code, sizeof code, "\\x%02x", byte);
-      escaped += code;
-    }
-  }
-  return escaped;
-}
-
 Sink& TheSink() {
   static Sink* sink = [] {
     std::vector<std::string> held;
     heldWhileChoosing = &held;
     DiagnosticChoice choice = ChooseDiagnosticDestination(SettingFromEnvironment(kVariable));
     heldWhileChoosing = nullptr;
-    if (!choice.complaint.empty()) held.push_back(Escaped(choice.complaint));
+    if (!choice.complaint.empty()) held.push_back(EscapedControls(choice.complaint));
     auto* made = new Sink;
     made->destination = choice.destination;
     made->held = std::move(held);
@@ -104,21 +81,19 @@ DiagnosticChoice ChooseDiagnosticDestination(const char* value) {
   if (name == "stderr") return {DiagnosticDestination::kStandardError, ""};
   if (name == "syslog") return {DiagnosticDestination::kSystemLog, ""};
   if (name == "off") return {DiagnosticDestination::kOff, ""};
-  std::string quoted(name.substr(0, kQuotedBytes));
-  if (name.size() > kQuotedBytes) quoted += "...";
   return {DiagnosticDestination::kStandardError,
-          std::string(kVariable) + ": \"" + quoted +
+          std::string(kVariable) + ": \"" + Quoted(name) +
               "\" is not stderr, syslog or off; diagnostics go to standard error"};
 }
 
 void Diagnose(std::string_view line) {
   if (heldWhileChoosing != nullptr) {
-    heldWhileChoosing->push_back(Escaped(line));
+    heldWhileChoosing->push_back(EscapedControls(line));
     return;
   }
   int savedErrno = errno;
   Sink& sink = TheSink();
-  std::string escaped = Escaped(line);
+  std::string escaped = EscapedControls(line);
   {
     std::lock_guard<std::mutex> lock(sink.mutex);
     sink.held.push_back(std::move(escaped));
@@ -136,7 +111,7 @@ void Diagnose(std::string_view line) {
 
 void DiagnoseAt(DiagnosticDestination destination, std::string_view line) {
   int savedErrno = errno;
-  Say(destination, Escaped(line));
+  Say(destination, EscapedControls(line));
   errno = savedErrno;
 }
 

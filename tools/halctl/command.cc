@@ -6,45 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "runtime/unicode_units.h"
 #include "tools/halctl/device_control.h"
-
-namespace {
-
-// The length of the longest start of `text` of at most `limit` bytes that does not end inside a
-// UTF-8 character (one of at most four bytes).
-size_t WholeCharacters(std::string_view text, size_t limit) {
-  if (text.size() <= limit) return text.size();
-  size_t end = limit;
-  while (end > 0 && limit - end < 3 && IsContinuation(text[end])) --end;
-  bool splitsCharacter = end < limit && static_cast<unsigned char>(text[end]) >= 0xC0;
-  return splitsCharacter ? end : limit;
-}
-
-}  // namespace
-
-std::string Quoted(std::string_view text, size_t limit) {
-  size_t kept = WholeCharacters(text, limit);
-  std::string quoted;
-  for (char c : text.substr(0, kept)) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      quoted += c;
-    } else if (c == '\n') {
-      quoted += "\\n";
-    } else if (c == '\r') {
-      quoted += "\\r";
-    } else if (c == '\t') {
-      quoted += "\\t";
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      quoted += escape;
-    }
-  }
-  if (kept < text.size()) quoted += "...";
-  return quoted;
-}
 
 std::string QuotingIn(std::string message, std::string_view argument) {
   std::string quoted = Quoted(argument);

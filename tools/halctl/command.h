@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/decimal_integer.h"  // ParseInt: the grammar of every integer argument
+#include "runtime/quoting.h"
 #include "tools/halctl/command_line.h"
 #include "tools/halctl/hal_access.h"
 #include "tools/halctl/output.h"
@@ -59,11 +60,6 @@ std::optional<std::string> OsVersion(const HalLibrary& hal);
 // run: its state could not be loaded, or a change could not be stored (and was undone).
 bool DeviceStateShared();
 
-// How a diagnostic quotes an argument or input: at most its first kQuoteLimit bytes (never
-// splitting a UTF-8 character), "..." marking the cut, and control characters escaped (\n, \t,
-// \xHH), so that a message stays one short line whatever it was handed.
-inline constexpr size_t kQuoteLimit = 40;
-std::string Quoted(std::string_view text, size_t limit = kQuoteLimit);
 // `message`, from a layer that names `argument` whole, with each mention of it quoted.
 std::string QuotingIn(std::string message, std::string_view argument);
 
