@@ -1,24 +1,18 @@
-// The codec's current kernel set: the best choice, looked up on first use, or the one a test
-// has put in its place. An atomic pointer, so that a lookup racing another costs nothing wrong.
+// The codec's current kernel set, chosen as runtime/kernel_choice.h says.
 #include "codepage/utf8_kernels.h"
 
-#include <atomic>
+#include "runtime/kernel_choice.h"
 
 namespace {
 
-std::atomic<const Utf8Kernels*> g_currentKernels{nullptr};
+using Choice = KernelChoice<Utf8Kernels, Utf8KernelChoices>;
 
 }  // namespace
 
 const Utf8Kernels& CurrentUtf8Kernels() {
-  const Utf8Kernels* current = g_currentKernels.load(std::memory_order_relaxed);
-  if (current == nullptr) {
-    current = &Utf8KernelChoices().back();
-    g_currentKernels.store(current, std::memory_order_relaxed);
-  }
-  return *current;
+  return Choice::Current();
 }
 
 void UseUtf8Kernels(const Utf8Kernels& kernels) {
-  g_currentKernels.store(&kernels, std::memory_order_relaxed);
+  Choice::Use(kernels);
 }
