@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ce/host_calls.h"
 #include "platform/device/device.h"
+#include "platform/host/host_calls.h"
 
 namespace ce {
 

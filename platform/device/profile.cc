@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ce/host_calls.h"
-#include "platform/ce/host_facts.h"
+#include "platform/host/host_calls.h"
+#include "platform/host/host_facts.h"
 #include "runtime/decimal_integer.h"
 #include "runtime/file_read.h"
 #include "runtime/hex.h"
@@ -95,23 +95,22 @@ constexpr Key kKeys[] = {
     {"backlight.level",
      [](DeviceState& s, std::string_view v) -> Result<bool> {
        return ParseInteger<uint32_t>(
-           v, s.backlightLevel,
-           "expected a level 0.." + std::to_string(NAV61CSAPI_BACKLIGHT_MAX_LEVEL),
-           NAV61CSAPI_BACKLIGHT_MAX_LEVEL);
+           v, s.backlightLevel, "expected a level 0.." + std::to_string(kHighestBacklightLevel),
+           kHighestBacklightLevel);
      },
      [](const DeviceState& s) { return std::to_string(s.backlightLevel); }},
     {"display.power",
      [](DeviceState& s, std::string_view v) -> Result<bool> {
        for (uint32_t i = 0; i < 4; ++i) {
          if (v == kDisplayPowerNames[i]) {
-           s.displayPower = ce::kDisplayOn + i;
+           s.displayPower = hw::kDisplayOn + i;
            return true;
          }
        }
        return Failure{"expected on, standby, suspend or off"};
      },
      [](const DeviceState& s) {
-       uint32_t index = s.displayPower - ce::kDisplayOn;
+       uint32_t index = s.displayPower - hw::kDisplayOn;
        return index < 4 ? std::string(kDisplayPowerNames[index]) : std::to_string(s.displayPower);
      }},
     {"display.power_control",

@@ -16,7 +16,7 @@
 #include <iostream>
 #include <mutex>
 
-#include "platform/ce/host_calls.h"
+#include "platform/host/host_calls.h"
 #include "runtime/file_read.h"
 
 namespace linuxhw {
