@@ -50,9 +50,11 @@ struct NamesCodec {
   std::vector<std::pair<std::string_view, T>> names;
 
   Result<T> Parse(std::string_view text) const {
+    for (const auto& [name, value] : names) {
+      if (text == name) return value;
+    }
     std::string expected = "expected ";
     for (size_t i = 0; i < names.size(); ++i) {
-      if (text == names[i].first) return names[i].second;
       if (i > 0) expected += i + 1 == names.size() ? " or " : ", ";
       expected += names[i].first;
     }
