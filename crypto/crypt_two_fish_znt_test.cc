@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "platform/ce/host_facts.h"
 #include "platform/device/control.h"
+#include "platform/host/host_facts.h"
 #include "testing/gcrypt_twofish_peer.h"
 #include "testing/test_support.h"
 

@@ -1,4 +1,6 @@
 // Tests of the display exports: brightness levels and percentages, backlight and display power.
+#include "platform/ce/display.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

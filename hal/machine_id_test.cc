@@ -16,8 +16,8 @@
 #include "crypto/rc5.h"
 #include "fleet/machine_id_decoder.h"
 #include "hal/vorelhal.h"
-#include "platform/ce/host_facts.h"
 #include "platform/device/control.h"
+#include "platform/host/host_facts.h"
 #include "testing/hal_test.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "hal/vorelhal.h"
-#include "platform/ce/host_facts.h"
 #include "platform/device/control.h"
+#include "platform/host/host_facts.h"
 #include "testing/hal_test.h"
 
 namespace {

@@ -16,6 +16,12 @@ namespace hw {
 // A CID register, most significant byte (the manufacturer) first, last byte CRC-7 and end bit.
 using SdCid = std::array<uint8_t, 16>;
 
+// The display power states, numbered as the display driver's power record carries them.
+inline constexpr uint32_t kDisplayOn = 1;
+inline constexpr uint32_t kDisplayStandby = 2;
+inline constexpr uint32_t kDisplaySuspend = 3;
+inline constexpr uint32_t kDisplayOff = 4;
+
 // Every call may come from any thread. A failure carries its reason; an implementation has said
 // it already where the people running the program see it, so a caller only passes it on.
 class Hardware {
@@ -29,7 +35,7 @@ class Hardware {
 
   // Whether the display can be switched at all; without that the power calls fail.
   virtual bool HasDisplayPowerControl() = 0;
-  // The display power state, one of ce::kDisplayOn .. ce::kDisplayOff.
+  // The display power state, one of kDisplayOn .. kDisplayOff.
   virtual Result<uint32_t> DisplayPower() = 0;
   virtual Result<bool> SetDisplayPower(uint32_t state) = 0;
 

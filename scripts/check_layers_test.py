@@ -1,5 +1,6 @@
 """scripts/check-layers on the tree's own layers.txt and on copies of it with one change: loops
-between places are refused, however long, and a layering without a loop passes."""
+between places are refused, however long, a parent place does not let its files reach into the
+places nested in it, and a layering without a loop passes."""
 import pathlib
 import subprocess
 import sys
@@ -23,24 +24,31 @@ class CheckLayersTest(unittest.TestCase):
     def test_layerings(self):
         tree = (root / "layers.txt").read_text()
         self.assertIn("\nstrings: runtime platform\n", tree)
+        device_line = "\nplatform/device: runtime platform/hardware.h platform/host platform/linux\n"
+        self.assertIn(device_line, tree)
         cases = [
-            # (what, layers text, the cycle reported or None for a pass)
+            # (what, layers text, a problem reported or None for a pass)
             ("the tree as it is", tree, None),
             ("two places that allow each other",
              tree.replace("\nstrings: runtime platform\n",
                           "\nstrings: runtime platform codepage\n"),
-             "strings -> codepage -> strings"),
-            ("a loop through three places", tree + "x: y\ny: z\nz: x\n", "x -> y -> z -> x"),
+             "place cycle in layers.txt: strings -> codepage -> strings\n"),
+            ("a loop through three places", tree + "x: y\ny: z\nz: x\n",
+             "place cycle in layers.txt: x -> y -> z -> x\n"),
             ("a chain and a diamond", tree + "w: x y\nx: z\ny: z\nz:\n", None),
+            # Without its own line the simulated device falls to "platform: runtime", which does
+            # not let it reach the host calls in the place beside it.
+            ("a folder under its parent's line", tree.replace(device_line, "\n"),
+             "includes platform/host/host_calls.h, which platform/ may not\n"),
         ]
-        for what, text, cycle in cases:
+        for what, text, problem in cases:
             with self.subTest(what):
                 code, output = run_check(text)
-                if cycle is None:
+                if problem is None:
                     self.assertEqual((code, output), (0, ""))
                 else:
                     self.assertEqual(code, 1)
-                    self.assertIn(f"place cycle in layers.txt: {cycle}\n", output)
+                    self.assertIn(problem, output)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "platform/ce/host_facts.h"
+#include "platform/host/host_facts.h"
 #include "runtime/hex.h"
 #include "testing/test_support.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ce/host_calls.h"
 #include "platform/ce/host_code_pages.h"
 #include "platform/ce/last_error.h"
 #include "platform/device/device.h"
+#include "platform/host/host_calls.h"
 #include "runtime/byte_order.h"
 #include "runtime/unicode_units.h"
 

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ce/host_calls.h"
 #include "platform/ce/kernel_object.h"
 #include "platform/ce/last_error.h"
 #include "platform/ce/system_error.h"
 #include "platform/device/device.h"
 #include "platform/device/served_ports.h"
+#include "platform/host/host_calls.h"
 
 namespace ce {
 namespace {

@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/ce/host_calls.h"
 #include "platform/ce/last_error.h"
 #include "platform/ce/system_error.h"
 #include "platform/device/control.h"
+#include "platform/host/host_calls.h"
 #include "testing/test_support.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // The graphics system's device context and escape calls, over a simulated display driver that
 // answers the support query and the display power escapes with the 12-byte power record. The
-// power states and the record are defined here once, for the driver and for its callers.
+// record is defined here once, for the driver and for its callers.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/ce/types.h"
+#include "platform/hardware.h"
 #include "runtime/byte_order.h"
 
 namespace ce {
@@ -18,11 +19,11 @@ inline constexpr int kQueryEscSupport = 8;
 inline constexpr int kSetPowerManagement = 0x1803;
 inline constexpr int kGetPowerManagement = 0x1804;
 
-// The display power states of the power record.
-inline constexpr uint32_t kDisplayOn = 1;
-inline constexpr uint32_t kDisplayStandby = 2;
-inline constexpr uint32_t kDisplaySuspend = 3;
-inline constexpr uint32_t kDisplayOff = 4;
+// The display power states of the power record: the hardware's own.
+using hw::kDisplayOff;
+using hw::kDisplayOn;
+using hw::kDisplayStandby;
+using hw::kDisplaySuspend;
 
 // The record of the power escapes: its size, version 1 and a power state, each 32 bits
 // little-endian.

@@ -2,7 +2,7 @@
 // gives its documented result (the mapped last error, or what the call promises instead) and leaves
 // no descriptor, handle, thread or lock behind. The walk over the table makes a new entry without
 // a row here fail the test.
-#include "platform/ce/host_calls.h"
+#include "platform/host/host_calls.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ce/host_facts.h"
 #include "platform/ce/last_error.h"
 #include "platform/device/device.h"
+#include "platform/host/host_facts.h"
 
 namespace ce {
 

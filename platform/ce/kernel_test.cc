@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/ce/host_facts.h"
 #include "platform/ce/last_error.h"
 #include "platform/device/control.h"
+#include "platform/host/host_facts.h"
 #include "testing/test_support.h"
 
 namespace {

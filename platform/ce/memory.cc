@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/ce/host_facts.h"
 #include "platform/device/device.h"
+#include "platform/host/host_facts.h"
 
 namespace ce {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ce/host_calls.h"
 #include "platform/device/device.h"
+#include "platform/host/host_calls.h"
 #include "runtime/diagnostics.h"
 
 namespace ce {

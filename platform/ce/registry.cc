@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/ce/host_facts.h"
 #include "platform/device/device.h"
+#include "platform/host/host_facts.h"
 #include "runtime/byte_order.h"
 
 namespace ce {

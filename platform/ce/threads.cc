@@ -15,10 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/ce/host_calls.h"
 #include "platform/ce/last_error.h"
 #include "platform/ce/system_error.h"
 #include "platform/device/device.h"
+#include "platform/host/host_calls.h"
 
 namespace ce {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <time.h>
 
-#include "platform/ce/host_calls.h"
 #include "platform/device/device.h"
+#include "platform/host/host_calls.h"
 
 namespace ce {
 

@@ -12,13 +12,13 @@
 #include <memory>
 #include <set>
 
-#include "platform/ce/host_calls.h"
 #include "platform/device/call_journal.h"
 #include "platform/device/control.h"
 #include "platform/device/profile.h"
 #include "platform/device/simulated_hardware.h"
 #include "platform/device/state_file.h"
 #include "platform/hardware.h"
+#include "platform/host/host_calls.h"
 #include "platform/linux/linux_hardware.h"
 #include "runtime/environment.h"
 

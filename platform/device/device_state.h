@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ce/display.h"
 #include "platform/hardware.h"
 #include "platform/linux/settings.h"
-#include "platform/nav61csapi/nav61csapi.h"
 
 namespace sim {
 
@@ -30,16 +28,19 @@ using SdCid = hw::SdCid;
 inline constexpr SdCid kDefaultSdCid = {0x56, 0x56, 0x48, 0x53, 0x49, 0x4D, 0x30, 0x31,
                                         0x10, 0x00, 0x00, 0x00, 0x01, 0x01, 0x81, 0x93};
 
+// The simulated backlight's highest level: ten steps, as many as the platform library's levels.
+inline constexpr uint32_t kHighestBacklightLevel = 9;
+
 // Which hardware answers the platform calls: the simulated parts of this state, or the host's
 // own hardware through sysfs, configfs and the login manager.
 enum class Platform { kSimulated, kLinux };
 
 struct DeviceState {
-  // Backlight level 0..NAV61CSAPI_BACKLIGHT_MAX_LEVEL of the platform library.
+  // Backlight level 0..kHighestBacklightLevel.
   uint32_t backlightLevel = 5;
-  // Display power state (ce::kDisplayOn..ce::kDisplayOff) and whether the driver offers power
+  // Display power state (hw::kDisplayOn..hw::kDisplayOff) and whether the driver offers power
   // control.
-  uint32_t displayPower = ce::kDisplayOn;
+  uint32_t displayPower = hw::kDisplayOn;
   bool displayPowerControl = true;
   // USB controller: whether opening the device layer succeeds, its status word and function mode.
   bool usbOpenSucceeds = true;

@@ -1,17 +1,21 @@
-// The profile reader: one table row per key, each with the parser that validates its value.
-// A bad line is reported and skipped, so the device keeps its default for that key.
+// The profile reader and writer: one table of fields, each a key, the state member it sets and
+// the codec of its kind of value, serves reading a profile and writing the state file back. A bad
+// line is reported and skipped, so the device keeps its default for that key.
 #include "platform/device/profile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
-#include "platform/ce/host_calls.h"
-#include "platform/ce/host_facts.h"
+#include "platform/host/host_calls.h"
+#include "platform/host/host_facts.h"
 #include "runtime/decimal_integer.h"
 #include "runtime/file_read.h"
 #include "runtime/hex.h"
@@ -19,245 +23,257 @@
 namespace sim {
 namespace {
 
-// Stores into `value` a number of the one integer grammar that fits Int and is at most
-// `highest`; the failure says "not an integer", or `range` for a number outside it.
+// How one kind of value is read from its text (Parse gives the value, or says what a value must
+// be) and, for a key the state file carries, written back as Parse reads it (Print).
+
+// A number of the one integer grammar that fits Int and is at most `highest`; the failure says
+// "not an integer", or `range` for a number outside it.
 template <class Int>
-Result<bool> ParseInteger(std::string_view text, Int& value, std::string_view range,
-                          Int highest = std::numeric_limits<Int>::max()) {
-  std::optional<long long> number = ParseInt(text);
-  if (!number) return Failure{"not an integer"};
-  if (!std::in_range<Int>(*number) || std::cmp_greater(*number, highest)) {
-    return Failure{std::string(range)};
+struct IntegerCodec {
+  using Value = Int;
+  std::string range;
+  Int highest = std::numeric_limits<Int>::max();
+
+  Result<Int> Parse(std::string_view text) const {
+    std::optional<long long> number = ParseInt(text);
+    if (!number) return Failure{"not an integer"};
+    if (!std::in_range<Int>(*number) || std::cmp_greater(*number, highest)) return Failure{range};
+    return static_cast<Int>(*number);
   }
-  value = static_cast<Int>(*number);
-  return true;
-}
+  std::string Print(Int value) const { return std::to_string(value); }
+};
 
-// Takes `value` when it is one of the two words.
-Result<bool> ParseChoice(std::string_view value, std::string_view yes, std::string_view no,
-                         bool& result) {
-  if (value == yes || value == no) {
-    result = (value == yes);
-    return true;
-  }
-  return Failure{"expected " + std::string(yes) + " or " + std::string(no)};
-}
-
-std::string Choice(bool value, std::string_view yes, std::string_view no) {
-  return std::string(value ? yes : no);
-}
-
-// A reading the host gives unless the profile says otherwise: "host", "none" or a value.
+// One of a few words, each naming a value; a value no word names prints as its number.
 template <class T>
-std::string HostBackedText(const HostBacked<T>& reading, std::string given) {
-  using Source = typename HostBacked<T>::Source;
-  if (reading.source == Source::kHost) return "host";
-  if (reading.source == Source::kNone) return "none";
-  return given;
-}
+struct NamesCodec {
+  using Value = T;
+  std::vector<std::pair<std::string_view, T>> names;
 
-constexpr std::string_view kDisplayPowerNames[] = {"on", "standby", "suspend", "off"};
-
-// Applies a valid value to the state; the failure says what a value must be.
-using Parser = Result<bool> (*)(DeviceState&, std::string_view);
-using Writer = std::string (*)(const DeviceState&);
-
-// serial.comN = the host device that COMN: opens. The mapping is the host's, so it stays with each
-// process; the state file carries only the mappings a process shares (DeviceState's
-// sharedSerialPorts).
-template <uint32_t kComNumber>
-Result<bool> ParseSerialPort(DeviceState& s, std::string_view v) {
-  if (v.empty() || v.front() != '/' || v.find('\0') != std::string_view::npos) {
-    return Failure{"expected an absolute device path"};
+  Result<T> Parse(std::string_view text) const {
+    for (const auto& [name, value] : names) {
+      if (text == name) return value;
+    }
+    std::string expected = "expected ";
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) expected += i + 1 == names.size() ? " or " : ", ";
+      expected += names[i].first;
+    }
+    return Failure{expected};
   }
-  s.serialPorts[kComNumber] = std::string(v);
-  return true;
+  std::string Print(T value) const {
+    for (const auto& [name, named] : names) {
+      if (named == value) return std::string(name);
+    }
+    return std::to_string(static_cast<long long>(value));
+  }
+};
+
+NamesCodec<bool> Choice(std::string_view yes, std::string_view no) {
+  return {{{yes, true}, {no, false}}};
 }
+
+// Hexadecimal bytes ("0a1B..."), `fewest` to `most` of them.
+struct HexBytesCodec {
+  using Value = std::vector<uint8_t>;
+  size_t fewest;
+  size_t most;
+  std::string failure;
+
+  Result<Value> Parse(std::string_view text) const {
+    std::optional<Value> bytes = ce::ParseHexBytes(text);
+    if (!bytes || bytes->size() < fewest || bytes->size() > most) return Failure{failure};
+    return std::move(*bytes);
+  }
+  std::string Print(const Value& bytes) const { return HexText(bytes.data(), bytes.size()); }
+};
+
+// The inserted card's CID as 32 hexadecimal digits, or "none" for no card.
+struct SdCidCodec {
+  using Value = std::optional<SdCid>;
+  HexBytesCodec digits{16, 16, "expected 32 hexadecimal digits or none"};
+
+  Result<Value> Parse(std::string_view text) const {
+    if (text == "none") return Value{};
+    Result<std::vector<uint8_t>> bytes = digits.Parse(text);
+    if (!bytes) return Failure{bytes.error()};
+    SdCid cid{};
+    std::copy(bytes->begin(), bytes->end(), cid.begin());
+    return Value{cid};
+  }
+  std::string Print(const Value& cid) const {
+    return cid ? HexText(cid->data(), cid->size()) : std::string("none");
+  }
+};
+
+// Well-formed UTF-8 of at most `most` bytes.
+struct Utf8TextCodec {
+  using Value = std::string;
+  size_t most;
+
+  Result<Value> Parse(std::string_view text) const {
+    if (text.size() > most || !ce::Utf8ToUtf16(text)) {
+      return Failure{"expected UTF-8 text of at most " + std::to_string(most) + " bytes"};
+    }
+    return std::string(text);
+  }
+  std::string Print(const Value& text) const { return text; }
+};
+
+// A reading the host gives unless the text is a value of `given` (or "none" where that is
+// allowed): "host", "none" or the value.
+template <class Given>
+struct HostBackedCodec {
+  using Value = HostBacked<typename Given::Value>;
+  using Source = typename Value::Source;
+  Given given;
+  bool allowsNone;
+
+  Result<Value> Parse(std::string_view text) const {
+    if (text == "host") return Value{};
+    if (allowsNone && text == "none") return Value{Source::kNone, {}};
+    auto value = given.Parse(text);
+    if (!value) return Failure{value.error()};
+    return Value{Source::kGiven, std::move(*value)};
+  }
+  std::string Print(const Value& reading) const {
+    if (reading.source == Source::kHost) return "host";
+    if (reading.source == Source::kNone) return "none";
+    return given.Print(reading.value);
+  }
+};
+
+// A path: with `absolute`, one from the root without NUL bytes; otherwise any but the empty one.
+struct PathCodec {
+  using Value = std::string;
+  std::string failure;
+  bool absolute = true;
+
+  Result<Value> Parse(std::string_view text) const {
+    if (text.empty() ||
+        (absolute && (text.front() != '/' || text.find('\0') != std::string_view::npos))) {
+      return Failure{failure};
+    }
+    return std::string(text);
+  }
+};
 
 // A device's name in a sysfs or configfs folder: one path component.
-Result<bool> ParseDeviceName(std::string_view v, std::string& name) {
-  if (v.empty() || v == "." || v == ".." ||
-      v.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
-    return Failure{"expected a device name (no '/')"};
+struct DeviceNameCodec {
+  using Value = std::string;
+
+  Result<Value> Parse(std::string_view text) const {
+    if (text.empty() || text == "." || text == ".." ||
+        text.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+      return Failure{"expected a device name (no '/')"};
+    }
+    return std::string(text);
   }
-  name = std::string(v);
-  return true;
+};
+
+// The state member a field is kept in: a path of members from the state inward.
+template <auto... kPath>
+struct At {
+  auto& operator()(auto& state) const { return (state.*....*kPath); }
+};
+
+// One key of the profile: how its value is read into the state and, for a key the state file
+// carries, written back from it (none for a key that belongs to this process).
+struct Field {
+  std::string key;
+  std::function<Result<bool>(DeviceState&, std::string_view)> parse;
+  std::function<std::string(const DeviceState&)> print;
+};
+
+// A key of this process's own, read into the member `place` reaches.
+template <class Codec, class Place>
+Field OwnField(std::string key, Codec codec, Place place) {
+  auto parse = [codec, place](DeviceState& state, std::string_view text) -> Result<bool> {
+    auto value = codec.Parse(text);
+    if (!value) return Failure{value.error()};
+    place(state) = std::move(*value);
+    return true;
+  };
+  return {std::move(key), parse, nullptr};
 }
 
-struct Key {
-  std::string_view name;
-  Parser parse;
-  // The value as a profile would give it; none for a key that is not part of the state.
-  Writer write;
-};
+// A key the state file carries too.
+template <class Codec, class Place>
+Field SharedField(std::string key, Codec codec, Place place) {
+  Field field = OwnField(std::move(key), codec, place);
+  field.print = [codec, place](const DeviceState& state) { return codec.Print(place(state)); };
+  return field;
+}
 
-constexpr Key kKeys[] = {
-    {"backlight.level",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       return ParseInteger<uint32_t>(
-           v, s.backlightLevel,
-           "expected a level 0.." + std::to_string(NAV61CSAPI_BACKLIGHT_MAX_LEVEL),
-           NAV61CSAPI_BACKLIGHT_MAX_LEVEL);
-     },
-     [](const DeviceState& s) { return std::to_string(s.backlightLevel); }},
-    {"display.power",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       for (uint32_t i = 0; i < 4; ++i) {
-         if (v == kDisplayPowerNames[i]) {
-           s.displayPower = ce::kDisplayOn + i;
-           return true;
-         }
-       }
-       return Failure{"expected on, standby, suspend or off"};
-     },
-     [](const DeviceState& s) {
-       uint32_t index = s.displayPower - ce::kDisplayOn;
-       return index < 4 ? std::string(kDisplayPowerNames[index]) : std::to_string(s.displayPower);
-     }},
-    {"display.power_control",
-     [](DeviceState& s, std::string_view v) {
-       return ParseChoice(v, "yes", "no", s.displayPowerControl);
-     },
-     [](const DeviceState& s) { return Choice(s.displayPowerControl, "yes", "no"); }},
-    {"usb.open",
-     [](DeviceState& s, std::string_view v) {
-       return ParseChoice(v, "ok", "fail", s.usbOpenSucceeds);
-     },
-     [](const DeviceState& s) { return Choice(s.usbOpenSucceeds, "ok", "fail"); }},
-    {"usb.status",
-     [](DeviceState& s, std::string_view v) {
-       return ParseInteger(v, s.usbStatus, "expected a 32-bit integer");
-     },
-     [](const DeviceState& s) { return std::to_string(s.usbStatus); }},
-    {"usb.function_mode",
-     [](DeviceState& s, std::string_view v) {
-       return ParseInteger(v, s.usbFunctionMode, "expected an unsigned 32-bit integer");
-     },
-     [](const DeviceState& s) { return std::to_string(s.usbFunctionMode); }},
-    {"sd.cid",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       if (v == "none") {
-         s.sdCid.reset();
-         return true;
-       }
-       auto bytes = ce::ParseHexBytes(v);
-       if (!bytes || bytes->size() != 16) return Failure{"expected 32 hexadecimal digits or none"};
-       SdCid cid{};
-       std::copy(bytes->begin(), bytes->end(), cid.begin());
-       s.sdCid = cid;
-       return true;
-     },
-     [](const DeviceState& s) {
-       return s.sdCid ? HexText(s.sdCid->data(), s.sdCid->size()) : std::string("none");
-     }},
-    {"power.suspend",
-     [](DeviceState& s, std::string_view v) {
-       return ParseChoice(v, "allow", "refuse", s.suspendAllowed);
-     },
-     [](const DeviceState& s) { return Choice(s.suspendAllowed, "allow", "refuse"); }},
-    {"power.suspend_count",
-     [](DeviceState& s, std::string_view v) {
-       return ParseInteger(v, s.suspendCount, "expected a count 0..4294967295");
-     },
-     [](const DeviceState& s) { return std::to_string(s.suspendCount); }},
-    {"memory.avail_virtual",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       if (v == "host") {
-         s.memoryAvailVirtual = {};
-         return true;
-       }
-       Result<bool> given = ParseInteger(v, s.memoryAvailVirtual.value,
-                                         "expected a byte count 0..4294967295 or host");
-       if (given) s.memoryAvailVirtual.source = HostBacked<uint32_t>::Source::kGiven;
-       return given;
-     },
-     [](const DeviceState& s) {
-       return HostBackedText(s.memoryAvailVirtual, std::to_string(s.memoryAvailVirtual.value));
-     }},
-    {"kernel.uuid",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       using Source = HostBacked<std::vector<uint8_t>>::Source;
-       if (v == "host" || v == "none") {
-         s.kernelUuid = {v == "host" ? Source::kHost : Source::kNone, {}};
-         return true;
-       }
-       auto bytes = ce::ParseHexBytes(v);
-       if (!bytes || bytes->empty() || bytes->size() > 256) {
-         return Failure{"expected 1 to 256 hexadecimal bytes, none or host"};
-       }
-       s.kernelUuid = {Source::kGiven, std::move(*bytes)};
-       return true;
-     },
-     [](const DeviceState& s) {
-       return HostBackedText(s.kernelUuid,
-                             HexText(s.kernelUuid.value.data(), s.kernelUuid.value.size()));
-     }},
-    {"registry.ident.desc",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       using Source = HostBacked<std::string>::Source;
-       if (v == "host" || v == "none") {
-         s.registryIdentDesc = {v == "host" ? Source::kHost : Source::kNone, {}};
-         return true;
-       }
-       if (v.size() > kMaxRegistryTextSize || !ce::Utf8ToUtf16(v)) {
-         return Failure{"expected UTF-8 text of at most " + std::to_string(kMaxRegistryTextSize) +
-                        " bytes"};
-       }
-       s.registryIdentDesc = {Source::kGiven, std::string(v)};
-       return true;
-     },
-     [](const DeviceState& s) {
-       return HostBackedText(s.registryIdentDesc, s.registryIdentDesc.value);
-     }},
-    {"serial.com1", ParseSerialPort<1>, nullptr},
-    {"serial.com2", ParseSerialPort<2>, nullptr},
-    {"serial.com3", ParseSerialPort<3>, nullptr},
-    {"serial.com4", ParseSerialPort<4>, nullptr},
-    {"serial.com5", ParseSerialPort<5>, nullptr},
-    {"serial.com6", ParseSerialPort<6>, nullptr},
-    {"serial.com7", ParseSerialPort<7>, nullptr},
-    {"serial.com8", ParseSerialPort<8>, nullptr},
-    {"serial.com9", ParseSerialPort<9>, nullptr},
+// Every key the profile knows, in the order the state file writes them. Built once and never
+// destroyed, as the device may be read during other libraries' exit-time teardown.
+const std::vector<Field>& Fields() {
+  static const auto* fields = [] {
+    auto* built = new std::vector<Field>{
+        SharedField(
+            "backlight.level",
+            IntegerCodec<uint32_t>{"expected a level 0.." + std::to_string(kHighestBacklightLevel),
+                                   kHighestBacklightLevel},
+            At<&DeviceState::backlightLevel>{}),
+        SharedField("display.power",
+                    NamesCodec<uint32_t>{{{"on", hw::kDisplayOn},
+                                          {"standby", hw::kDisplayStandby},
+                                          {"suspend", hw::kDisplaySuspend},
+                                          {"off", hw::kDisplayOff}}},
+                    At<&DeviceState::displayPower>{}),
+        SharedField("display.power_control", Choice("yes", "no"),
+                    At<&DeviceState::displayPowerControl>{}),
+        SharedField("usb.open", Choice("ok", "fail"), At<&DeviceState::usbOpenSucceeds>{}),
+        SharedField("usb.status", IntegerCodec<int32_t>{"expected a 32-bit integer"},
+                    At<&DeviceState::usbStatus>{}),
+        SharedField("usb.function_mode",
+                    IntegerCodec<uint32_t>{"expected an unsigned 32-bit integer"},
+                    At<&DeviceState::usbFunctionMode>{}),
+        SharedField("sd.cid", SdCidCodec{}, At<&DeviceState::sdCid>{}),
+        SharedField("power.suspend", Choice("allow", "refuse"), At<&DeviceState::suspendAllowed>{}),
+        SharedField("power.suspend_count", IntegerCodec<uint32_t>{"expected a count 0..4294967295"},
+                    At<&DeviceState::suspendCount>{}),
+        SharedField("memory.avail_virtual",
+                    HostBackedCodec<IntegerCodec<uint32_t>>{
+                        {"expected a byte count 0..4294967295 or host"}, false},
+                    At<&DeviceState::memoryAvailVirtual>{}),
+        SharedField("kernel.uuid",
+                    HostBackedCodec<HexBytesCodec>{
+                        {1, 256, "expected 1 to 256 hexadecimal bytes, none or host"}, true},
+                    At<&DeviceState::kernelUuid>{}),
+        SharedField("registry.ident.desc",
+                    HostBackedCodec<Utf8TextCodec>{{kMaxRegistryTextSize}, true},
+                    At<&DeviceState::registryIdentDesc>{}),
+    };
+    // serial.comN = the host device that COMN: opens. The mapping is the host's, so it stays
+    // with each process; the state file carries only the mappings a process shares
+    // (DeviceState's sharedSerialPorts).
+    for (uint32_t com = 1; com <= kLastMappableComNumber; ++com) {
+      built->push_back(
+          OwnField(std::string(kSerialPortKeyPrefix) + std::to_string(com),
+                   PathCodec{"expected an absolute device path"},
+                   [com](DeviceState& state) -> std::string& { return state.serialPorts[com]; }));
+    }
     // The back-end and its hardware are this host's, like the serial ports.
-    {"platform",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       bool simulated = true;
-       Result<bool> chosen = ParseChoice(v, PlatformName(Platform::kSimulated),
-                                         PlatformName(Platform::kLinux), simulated);
-       if (chosen) s.platform = simulated ? Platform::kSimulated : Platform::kLinux;
-       return chosen;
-     },
-     nullptr},
-    {"linux.root",
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       if (v.empty() || v.front() != '/' || v.find('\0') != std::string_view::npos) {
-         return Failure{"expected an absolute folder path"};
-       }
-       s.linuxHardware.root = std::string(v);
-       return true;
-     },
-     nullptr},
-    {"linux.backlight",
-     [](DeviceState& s, std::string_view v) {
-       return ParseDeviceName(v, s.linuxHardware.backlight);
-     },
-     nullptr},
-    {"linux.mmc",
-     [](DeviceState& s, std::string_view v) { return ParseDeviceName(v, s.linuxHardware.mmc); },
-     nullptr},
-    {"linux.suspend",
-     [](DeviceState& s, std::string_view v) {
-       return ParseChoice(v, "allow", "refuse", s.linuxHardware.suspendAllowed);
-     },
-     nullptr},
-    {kStateFileKey,
-     [](DeviceState& s, std::string_view v) -> Result<bool> {
-       if (v.empty()) return Failure{"expected a file path"};
-       s.stateFile = std::string(v);
-       return true;
-     },
-     nullptr},
-};
+    using Linux = linuxhw::Settings;
+    built->push_back(
+        OwnField("platform",
+                 NamesCodec<Platform>{{{PlatformName(Platform::kSimulated), Platform::kSimulated},
+                                       {PlatformName(Platform::kLinux), Platform::kLinux}}},
+                 At<&DeviceState::platform>{}));
+    built->push_back(OwnField("linux.root", PathCodec{"expected an absolute folder path"},
+                              At<&DeviceState::linuxHardware, &Linux::root>{}));
+    built->push_back(OwnField("linux.backlight", DeviceNameCodec{},
+                              At<&DeviceState::linuxHardware, &Linux::backlight>{}));
+    built->push_back(
+        OwnField("linux.mmc", DeviceNameCodec{}, At<&DeviceState::linuxHardware, &Linux::mmc>{}));
+    built->push_back(OwnField("linux.suspend", Choice("allow", "refuse"),
+                              At<&DeviceState::linuxHardware, &Linux::suspendAllowed>{}));
+    built->push_back(OwnField(std::string(kStateFileKey), PathCodec{"expected a file path", false},
+                              At<&DeviceState::stateFile>{}));
+    return built;
+  }();
+  return *fields;
+}
 
 }  // namespace
 
@@ -282,8 +298,8 @@ std::string_view Trim(std::string_view text) {
 
 std::vector<Setting> Settings(const DeviceState& state) {
   std::vector<Setting> settings;
-  for (const Key& known : kKeys) {
-    if (known.write != nullptr) settings.push_back({known.name, known.write(state)});
+  for (const Field& field : Fields()) {
+    if (field.print) settings.push_back({field.key, field.print(state)});
   }
   return settings;
 }
@@ -296,10 +312,10 @@ constexpr std::string_view kUsbModeKeyPrefix = "linux.usb_mode.";
 Result<bool> ParseUsbModeGadget(DeviceState& s, std::string_view key, std::string_view v) {
   std::optional<long long> mode = ParseInt(key.substr(kUsbModeKeyPrefix.size()));
   if (!mode || *mode < 1 || *mode > 255) return Failure{"expected a mode 1..255 in the key"};
-  std::string gadget;
-  Result<bool> named = ParseDeviceName(v, gadget);
-  if (named) s.linuxHardware.usbModeGadgets[static_cast<uint32_t>(*mode)] = std::move(gadget);
-  return named;
+  Result<std::string> gadget = DeviceNameCodec{}.Parse(v);
+  if (!gadget) return Failure{gadget.error()};
+  s.linuxHardware.usbModeGadgets[static_cast<uint32_t>(*mode)] = std::move(*gadget);
+  return true;
 }
 
 // A value as a problem line quotes it: a long one only by its start (whole UTF-8 characters), so
@@ -336,10 +352,8 @@ bool SameFile(const std::string& first, const std::string& second) {
 }  // namespace
 
 Result<bool> ApplySetting(DeviceState& state, std::string_view key, std::string_view value) {
-  for (const Key& known : kKeys) {
-    if (known.name == key) {
-      return ApplyValue(key, value, [&] { return known.parse(state, value); });
-    }
+  for (const Field& field : Fields()) {
+    if (field.key == key) return ApplyValue(key, value, [&] { return field.parse(state, value); });
   }
   if (key.starts_with(kUsbModeKeyPrefix)) {
     return ApplyValue(key, value, [&] { return ParseUsbModeGadget(state, key, value); });

@@ -33,7 +33,7 @@ TEST(DeviceProfile, EveryKeyIsRead) {
   EXPECT_TRUE(result.problems.empty()) << result.problems.front();
   const DeviceState& s = result.state;
   EXPECT_EQ(s.backlightLevel, 9u);
-  EXPECT_EQ(s.displayPower, ce::kDisplayStandby);
+  EXPECT_EQ(s.displayPower, hw::kDisplayStandby);
   EXPECT_FALSE(s.displayPowerControl);
   EXPECT_FALSE(s.usbOpenSucceeds);
   EXPECT_EQ(s.usbStatus, 3);
@@ -154,7 +154,7 @@ TEST(DeviceProfile, IntegersAreASignAndDecimalDigits) {
 TEST(DeviceProfile, SettingsReadBackAsTheSameState) {
   DeviceState changed;
   changed.backlightLevel = 2;
-  changed.displayPower = ce::kDisplayOff;
+  changed.displayPower = hw::kDisplayOff;
   changed.displayPowerControl = false;
   changed.usbOpenSucceeds = false;
   changed.usbStatus = -7;

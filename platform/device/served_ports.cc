@@ -14,8 +14,8 @@
 #include <iostream>
 #include <string_view>
 
-#include "platform/ce/host_calls.h"
 #include "platform/device/profile.h"
+#include "platform/host/host_calls.h"
 
 namespace sim {
 namespace {

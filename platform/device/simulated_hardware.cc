@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/device/device.h"
-#include "platform/nav61csapi/nav61csapi.h"
 
 namespace sim {
 namespace {
@@ -15,7 +14,7 @@ const Failure kNotStored{"the device state could not be stored"};
 
 class SimulatedHardware final : public hw::Hardware {
  public:
-  Result<uint32_t> HighestBacklightLevel() override { return NAV61CSAPI_BACKLIGHT_MAX_LEVEL; }
+  Result<uint32_t> HighestBacklightLevel() override { return kHighestBacklightLevel; }
   Result<uint32_t> BacklightLevel() override {
     return WithDevice([](const DeviceState& s) { return s.backlightLevel; });
   }

@@ -21,8 +21,8 @@
 #include <set>
 #include <thread>
 
-#include "platform/ce/host_calls.h"
 #include "platform/device/profile.h"
+#include "platform/host/host_calls.h"
 #include "runtime/file_read.h"
 
 namespace sim {

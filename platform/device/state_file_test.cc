@@ -17,9 +17,9 @@
 #include <fstream>
 #include <random>
 
-#include "platform/ce/host_calls.h"
 #include "platform/device/control.h"
 #include "platform/device/device.h"
+#include "platform/host/host_calls.h"
 #include "platform/nav61csapi/nav61csapi.h"
 #include "testing/hostile_files.h"
 #include "testing/test_support.h"
@@ -37,7 +37,7 @@ void WriteText(const std::string& path, const std::string& text) {
 DeviceState Changed() {
   DeviceState state;
   state.backlightLevel = 1;
-  state.displayPower = ce::kDisplaySuspend;
+  state.displayPower = hw::kDisplaySuspend;
   state.usbStatus = 3;
   state.sdCid.reset();
   state.suspendCount = 4;

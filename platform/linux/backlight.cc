@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ce/display.h"
+#include "platform/hardware.h"
 #include "platform/linux/hardware_tree.h"
 
 namespace linuxhw {
@@ -79,14 +79,14 @@ Result<bool> WriteBrightness(const BacklightDevice& device, uint32_t value, int*
 Result<uint32_t> ReadDisplayPower(const BacklightDevice& device) {
   Result<std::string> power = ReadAttribute(device.blPower);
   if (!power) return Failure{power.error()};
-  return *power == kPowerUnblank ? ce::kDisplayOn : ce::kDisplayOff;
+  return *power == kPowerUnblank ? hw::kDisplayOn : hw::kDisplayOff;
 }
 
 Result<bool> WriteDisplayPower(const BacklightDevice& device, uint32_t state) {
-  if (state < ce::kDisplayOn || state > ce::kDisplayOff) {
+  if (state < hw::kDisplayOn || state > hw::kDisplayOff) {
     return Failure{"display power state " + std::to_string(state) + " outside 1..4"};
   }
-  bool lit = state == ce::kDisplayOn || state == ce::kDisplayStandby;
+  bool lit = state == hw::kDisplayOn || state == hw::kDisplayStandby;
   return WriteAttribute(device.blPower, std::string(lit ? kPowerUnblank : kPowerDown) + "\n");
 }
 

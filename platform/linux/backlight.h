@@ -29,7 +29,7 @@ Result<uint32_t> ReadBrightness(const BacklightDevice& device);
 // open or the write (EACCES, EROFS: this process may not set it this way), else 0.
 Result<bool> WriteBrightness(const BacklightDevice& device, uint32_t value, int* hostError);
 
-// The display power state (ce::kDisplayOn or ce::kDisplayOff), and setting one of the four.
+// The display power state (hw::kDisplayOn or hw::kDisplayOff), and setting one of the four.
 Result<uint32_t> ReadDisplayPower(const BacklightDevice& device);
 Result<bool> WriteDisplayPower(const BacklightDevice& device, uint32_t state);
 

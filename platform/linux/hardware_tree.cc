@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/ce/host_calls.h"
+#include "platform/host/host_calls.h"
 #include "runtime/diagnostics.h"
 #include "runtime/file_read.h"
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ce/display.h"
-#include "platform/ce/host_calls.h"
+#include "platform/hardware.h"
+#include "platform/host/host_calls.h"
 #include "runtime/diagnostics.h"
 #include "testing/test_support.h"
 
@@ -258,14 +258,14 @@ TEST_F(LinuxHardwareTest, DisplayPowerIsTheBacklightsBlPower) {
   const std::string blPower = "sys/devices/platform/panel/bl_power";
   linuxhw::LinuxHardware hardware = Hardware();
   EXPECT_TRUE(hardware.HasDisplayPowerControl());
-  for (auto [found, state] : {std::pair{"0\n", ce::kDisplayOn}, std::pair{"4\n", ce::kDisplayOff},
-                              std::pair{"1\n", ce::kDisplayOff}}) {
+  for (auto [found, state] : {std::pair{"0\n", hw::kDisplayOn}, std::pair{"4\n", hw::kDisplayOff},
+                              std::pair{"1\n", hw::kDisplayOff}}) {
     Write(blPower, found);
     EXPECT_EQ(*hardware.DisplayPower(), state) << found;
   }
   for (auto [state, written] :
-       {std::pair{ce::kDisplaySuspend, "4"}, std::pair{ce::kDisplayStandby, "0"},
-        std::pair{ce::kDisplayOff, "4"}, std::pair{ce::kDisplayOn, "0"}}) {
+       {std::pair{hw::kDisplaySuspend, "4"}, std::pair{hw::kDisplayStandby, "0"},
+        std::pair{hw::kDisplayOff, "4"}, std::pair{hw::kDisplayOn, "0"}}) {
     ASSERT_TRUE(hardware.SetDisplayPower(state));
     EXPECT_EQ(Value(blPower), written) << state;
   }

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ce/host_calls.h"
+#include "platform/host/host_calls.h"
 #include "platform/linux/linux_hardware.h"
 #include "testing/private_bus.h"
 #include "testing/test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ce/host_facts.h"
+#include "platform/host/host_facts.h"
 #include "platform/linux/hardware_tree.h"
 
 namespace linuxhw {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/ce/host_facts.h"
+#include "platform/host/host_facts.h"
 #include "testing/gcrypt_twofish_peer.h"
 #include "testing/test_support.h"
 

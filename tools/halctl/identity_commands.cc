@@ -12,7 +12,7 @@
 #include "hal/base32_codec.h"
 #include "hal/machine_key.h"
 #include "hal/vorelhal.h"
-#include "platform/ce/host_facts.h"
+#include "platform/host/host_facts.h"
 #include "runtime/hex.h"
 #include "tools/halctl/cli.h"
 #include "tools/halctl/command.h"

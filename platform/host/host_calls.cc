@@ -2,7 +2,7 @@
 // reached through fixed-argument adapters so that every entry has one plain function type. The
 // entries link themselves in order of declaration as the table is built, so walking the list
 // reaches every one without a second list to keep in step.
-#include "platform/ce/host_calls.h"
+#include "platform/host/host_calls.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,10 +1,10 @@
 // Host readings behind the stand-ins: files of the running Linux system and iconv, both reached
 // through the table of host calls, read afresh at every call and parsed from memory.
-#include "platform/ce/host_facts.h"
+#include "platform/host/host_facts.h"
 
 #include <sstream>
 
-#include "platform/ce/host_calls.h"
+#include "platform/host/host_calls.h"
 #include "runtime/byte_order.h"
 
 namespace ce {
