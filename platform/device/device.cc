@@ -7,7 +7,6 @@
 #include "platform/device/device.h"
 
 #include <cstdio>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +19,7 @@
 #include "platform/hardware.h"
 #include "platform/host/host_calls.h"
 #include "platform/linux/linux_hardware.h"
+#include "runtime/diagnostics.h"
 #include "runtime/environment.h"
 
 namespace sim {
@@ -53,7 +53,7 @@ DeviceState StateFromEnvironment(Device& device) {
   if (path == nullptr) return DeviceState{};
   ProfileResult profile = LoadProfileFile(path);
   for (const std::string& problem : profile.problems) {
-    if (device.reportedProblems.insert(problem).second) std::cerr << problem << '\n';
+    if (device.reportedProblems.insert(problem).second) Diagnose(problem);
   }
   return profile.state;
 }

@@ -19,6 +19,7 @@
 #include "platform/device/control.h"
 #include "platform/device/state_file.h"
 #include "platform/nav61csapi/nav61csapi.h"
+#include "runtime/diagnostics.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -73,9 +74,10 @@ TEST_F(SimulatedDevice, AnInstalledRandomSourceReplacesTheSystemOne) {
 TEST_F(SimulatedDevice, ResetReadsTheProfileNamedByTheEnvironment) {
   TempFile profile("usb.status = 7\nbacklight.level = 11\n");
   setenv("VORELHAL_DEVICE", profile.path().c_str(), 1);
-  testing::internal::CaptureStderr();
+  auto capture = std::make_unique<DiagnosticCapture>();
   sim::Reset();
-  std::string problems = testing::internal::GetCapturedStderr();
+  std::string problems = capture->Text();
+  capture.reset();
   unsetenv("VORELHAL_DEVICE");
   EXPECT_EQ(sim::Snapshot().usbStatus, 7);
   EXPECT_EQ(sim::Snapshot().backlightLevel, 5u);
@@ -137,9 +139,10 @@ TEST_F(SimulatedDevice, AChangeTheStateFileCannotTakeFailsTheCallAndIsUndone) {
       } else {
         ASSERT_TRUE(sim::FailHostCall("rename", 1, ENOSPC));
       }
-      testing::internal::CaptureStderr();
+      auto capture = std::make_unique<DiagnosticCapture>();
       EXPECT_TRUE(change.failsAsOnTheDevice());
-      std::string report = testing::internal::GetCapturedStderr();
+      std::string report = capture->Text();
+      capture.reset();
       EXPECT_FALSE(change.changed(sim::Snapshot()));
       EXPECT_NE(report.find(dir.File("device.state")), std::string::npos) << report;
       EXPECT_EQ(sim::SharingFailuresSinceReset().stores, 1u);

@@ -19,6 +19,7 @@
 #include "runtime/decimal_integer.h"
 #include "runtime/file_read.h"
 #include "runtime/hex.h"
+#include "runtime/quoting.h"
 
 namespace sim {
 namespace {
@@ -316,16 +317,6 @@ Result<bool> ParseUsbModeGadget(DeviceState& s, std::string_view key, std::strin
   if (!gadget) return Failure{gadget.error()};
   s.linuxHardware.usbModeGadgets[static_cast<uint32_t>(*mode)] = std::move(*gadget);
   return true;
-}
-
-// A value as a problem line quotes it: a long one only by its start (whole UTF-8 characters), so
-// a bad value of any size gives a message of one short line.
-std::string Quoted(std::string_view value) {
-  constexpr size_t kQuotedBytes = 40;
-  if (value.size() <= kQuotedBytes) return std::string(value);
-  size_t cut = kQuotedBytes;
-  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(value.substr(0, cut)) + "...";
 }
 
 // Runs `parse` on one line's value, or says why the value is bad.

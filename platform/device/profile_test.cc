@@ -89,7 +89,7 @@ TEST(DeviceProfile, BadLinesAreReportedWithFileAndLineAndKeepTheDefault) {
            "...' for registry.ident.desc: expected UTF-8 text of at most 127 bytes"},
       {"power.suspend_count = -1",
        "dev.txt:2: bad value '-1' for power.suspend_count: expected a count 0..4294967295"},
-      {"usb.status = 3\r4", "dev.txt:2: bad value '3\r4' for usb.status: expected one line"},
+      {"usb.status = 3\r4", "dev.txt:2: bad value '3\\r4' for usb.status: expected one line"},
       {"state =", "dev.txt:2: bad value '' for state: expected a file path"},
       {"backlight = 3", "dev.txt:2: unknown key 'backlight'"},
       {"just words", "dev.txt:2: expected key = value"},

@@ -11,11 +11,12 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <iostream>
+#include <mutex>
 #include <string_view>
 
 #include "platform/device/profile.h"
 #include "platform/host/host_calls.h"
+#include "runtime/diagnostics.h"
 
 namespace sim {
 namespace {
@@ -102,11 +103,13 @@ Result<bool> HeldLive(const std::string& stateFile, uint32_t number, const std::
   return lock.l_type == F_WRLCK;
 }
 
-// One line on standard error, not repeated while the same problem persists.
+// One diagnostic, not repeated while the same problem persists (whichever thread reports it).
 void Report(const std::string& problem) {
+  static auto* mutex = new std::mutex;
   static auto* last = new std::string;
+  std::lock_guard<std::mutex> lock(*mutex);
   if (problem == *last) return;
-  std::cerr << problem << '\n';
+  Diagnose(problem);
   *last = problem;
 }
 

@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <set>
 #include <thread>
 
 #include "platform/device/profile.h"
 #include "platform/host/host_calls.h"
+#include "runtime/diagnostics.h"
 #include "runtime/file_read.h"
 
 namespace sim {
@@ -402,7 +402,7 @@ bool StateFile::Refuse(const std::string& problem) {
 
 void StateFile::Report(const std::string& problem) {
   if (problem == lastProblem_) return;
-  std::cerr << problem << '\n';
+  Diagnose(problem);
   lastProblem_ = problem;
 }
 

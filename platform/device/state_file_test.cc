@@ -21,6 +21,7 @@
 #include "platform/device/device.h"
 #include "platform/host/host_calls.h"
 #include "platform/nav61csapi/nav61csapi.h"
+#include "runtime/diagnostics.h"
 #include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
@@ -161,10 +162,11 @@ TEST(StateFile, ADamagedFileIsReportedKeptAsideAndReplacedByTheProfile) {
     WriteText(path, damaged);
     StateFile file(path, Changed());
     DeviceState state;
-    testing::internal::CaptureStderr();
+    auto capture = std::make_unique<DiagnosticCapture>();
     EXPECT_TRUE(file.Acquire(state));
     EXPECT_TRUE(file.Release(state));
-    std::string report = testing::internal::GetCapturedStderr();
+    std::string report = capture->Text();
+    capture.reset();
     EXPECT_NE(report.find(path), std::string::npos) << report;
     EXPECT_NE(report.find("kept as " + asideNames[i] + ","), std::string::npos) << report;
     EXPECT_EQ(state.usbStatus, 3);
@@ -189,13 +191,14 @@ TEST(StateFile, AFileThatIsNotAStateFileIsRefusedAndLeftAsItIs) {
     ASSERT_EQ(stat(path.c_str(), &before), 0);
     StateFile file(path, Changed());
     DeviceState state;
-    testing::internal::CaptureStderr();
+    auto capture = std::make_unique<DiagnosticCapture>();
     EXPECT_FALSE(file.Read(state));
     EXPECT_FALSE(file.Acquire(state));
     state.backlightLevel = 9;
     EXPECT_FALSE(file.Release(state));
     EXPECT_FALSE(file.Store(Changed()));
-    std::string report = testing::internal::GetCapturedStderr();
+    std::string report = capture->Text();
+    capture.reset();
     EXPECT_NE(report.find(path + ": not a device state file"), std::string::npos) << report;
     EXPECT_EQ(ReadFileOrFail(path), text);
     struct stat after {};
@@ -245,7 +248,7 @@ TEST(StateFile, AnythingButARegularFileIsRefusedAndLeftAsItIs) {
     Standing before = StandingAt(c.path);
     StateFile file(c.path, DeviceState{});
     DeviceState state = Changed();
-    testing::internal::CaptureStderr();
+    auto capture = std::make_unique<DiagnosticCapture>();
     EXPECT_FALSE(file.Acquire(state));
     EXPECT_EQ(FormatStateFile(state), FormatStateFile(Changed())) << "its own state, kept";
     EXPECT_TRUE(file.Release(state)) << "nothing changed, so nothing to store";
@@ -255,7 +258,8 @@ TEST(StateFile, AnythingButARegularFileIsRefusedAndLeftAsItIs) {
     if (!c.regular) {
       EXPECT_FALSE(file.Store(state));
     }
-    std::string report = testing::internal::GetCapturedStderr();
+    std::string report = capture->Text();
+    capture.reset();
     EXPECT_NE(report.find("cannot read the device state " + c.reason), std::string::npos) << report;
     Standing after = StandingAt(c.path);
     EXPECT_EQ(after.kind, before.kind);
@@ -302,11 +306,12 @@ TEST(StateFile, ALockHeldTooLongByAnotherProcessIsReported) {
   ASSERT_EQ(ready, 'y');
   StateFile file(path, DeviceState{});
   DeviceState state;
-  testing::internal::CaptureStderr();
+  auto capture = std::make_unique<DiagnosticCapture>();
   EXPECT_FALSE(file.Acquire(state));
   state.backlightLevel = 0;
   EXPECT_FALSE(file.Release(state));
-  std::string report = testing::internal::GetCapturedStderr();
+  std::string report = capture->Text();
+  capture.reset();
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   close(holding[0]);
@@ -398,9 +403,10 @@ TEST(StateFile, AChangeKeepsTheModeAndAFileThatCannotBeWrittenTakesNone) {
   ASSERT_TRUE(sim::FailHostCall("faccessat", 1, EACCES));
   ASSERT_TRUE(file.Acquire(state));
   state.usbStatus = 4;
-  testing::internal::CaptureStderr();
+  auto capture = std::make_unique<DiagnosticCapture>();
   EXPECT_FALSE(file.Release(state));
-  std::string report = testing::internal::GetCapturedStderr();
+  std::string report = capture->Text();
+  capture.reset();
   EXPECT_NE(report.find(path + ": cannot write the device state (Permission denied)"),
             std::string::npos)
       << report;
