@@ -64,7 +64,7 @@ std::string FeedPaced(int fd, const ReplaySource& source, uint32_t bytesPerSecon
   return {};
 }
 
-Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
+Result<void> ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
                          const ReceivedBytes& received) {
   for (;;) {
     DString piece;
@@ -76,9 +76,9 @@ Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotB
     }
     // The count covers every byte; the text would end at a NUL byte.
     if (count > 0 && !received(std::string_view(piece.Text(), static_cast<size_t>(count)))) {
-      return true;
+      return {};
     }
-    if (!more(count > 0)) return true;
+    if (!more(count > 0)) return {};
   }
 }
 
@@ -93,10 +93,10 @@ Result<PseudoTerminal> OpenPseudoTerminal() {
   return PseudoTerminal{std::move(master), slave};
 }
 
-Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
+Result<void> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
                               const ReceivedBytes& received) {
   Result<PseudoTerminal> pty = OpenPseudoTerminal();
-  if (!pty) return Failure{pty.error()};
+  if (!pty) return pty.failure();
   const std::string& slavePath = pty->slavePath;
   device::MapPort(kToolComNumber, slavePath);
   TRscombase channel;
@@ -113,7 +113,7 @@ Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecon
     fed = true;
   });
   bool fedBeforeRead = false;
-  Result<bool> read = ReadChannel(
+  Result<void> read = ReadChannel(
       channel,
       [&](bool gotBytes) {
         bool finished = fedBeforeRead && !gotBytes;

@@ -111,7 +111,7 @@ TEST(OutputStream, TheFirstFailedWriteIsKeptAndReported) {
     OutputStream stream(c.fd);
     stream.Write("record\n");
     EXPECT_FALSE(stream.Failed()) << "held back, not written yet";
-    Result<bool> flushed = stream.Flush();
+    Result<void> flushed = stream.Flush();
     EXPECT_FALSE(flushed.ok());
     EXPECT_EQ(flushed.error(), c.message);
     EXPECT_TRUE(stream.Failed());
