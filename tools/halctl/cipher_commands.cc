@@ -41,7 +41,8 @@ Result<std::string> ReadKeyText(const std::string& path) {
   if (!key.empty() && key.back() == '\r') key.pop_back();
   if (key.find('\0') != std::string::npos) {
     SecureWipe(key.data(), key.size());
-    return Failure{"key file " + Quoted(path) + ": the first line holds a NUL byte"};
+    return Failure{"key file " + Quoted(path) + ": the first line holds a NUL byte",
+                   ErrorCode::kInvalidInput};
   }
   return key;
 }

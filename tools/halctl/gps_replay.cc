@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -88,7 +89,7 @@ Result<PseudoTerminal> OpenPseudoTerminal() {
   char slave[128] = {};
   if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0 ||
       ptsname_r(master.get(), slave, sizeof slave) != 0) {
-    return Failure{"cannot make a pseudo-terminal pair"};
+    return Failure{"cannot make a pseudo-terminal pair", ErrorCode::kSystem, errno};
   }
   return PseudoTerminal{std::move(master), slave};
 }
