@@ -28,6 +28,7 @@ struct Failure {
   int systemError = 0;  // the errno, for kSystem; 0 otherwise
 };
 
+// Debug builds check every access to what a result holds; release builds pay nothing for it.
 #ifdef NDEBUG
 inline constexpr bool kResultAccessChecked = false;
 #else
@@ -45,7 +46,8 @@ class ResultStatus {
   ErrorCode code() const { return failure_.code; }
   // The errno of a failed system call; 0 otherwise.
   int systemError() const { return failure_.systemError; }
-  // The failure, to be passed on as the caller's own result.
+  // The failure, to be passed on as the caller's own result. Taken from a success (a fault the
+  // debug build stops on), it still makes a failed result, never a false success.
   Failure failure() const {
     CheckAccess(!ok(), "failure() of a successful Result");
     return failure_;
