@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   MachineKey key;
-  if (Result<bool> loaded = LoadMachineKey(key); !loaded) {
+  if (Result<void> loaded = LoadMachineKey(key); !loaded) {
     std::fprintf(stderr, "identity_codes: %s\n", loaded.error().c_str());
     return 1;
   }

@@ -55,23 +55,23 @@ Result<std::vector<uint8_t>> ReadIdentityCodeBytes(std::string_view code) {
     if (c == ' ' || c == '-') continue;
     int32_t digit = Base32Value(c);
     if (digit < 0) {
-      return Failure{"a character outside the code alphabet"};
+      return Failure{"a character outside the code alphabet", ErrorCode::kInvalidInput};
     }
     if (length < kMaxCodeLength) digits[length] = static_cast<uint8_t>(digit);
     ++length;
   }
   if (length > kMaxCodeLength) {
-    return Failure{"the length of no identity code"};
+    return Failure{"the length of no identity code", ErrorCode::kInvalidInput};
   }
   const auto characters = static_cast<int32_t>(length);
   const int32_t groups = characters / kCharsPerGroup;
   if (characters % kCharsPerGroup != 0 || groups % 2 != 0) {
-    return Failure{"not a whole number of code groups"};
+    return Failure{"not a whole number of code groups", ErrorCode::kInvalidInput};
   }
   const int32_t decoded = groups * 5 / 2;
   const int32_t size = decoded / kRc5BlockSize * kRc5BlockSize;
   if (size < kMinBytes || size > kMaxBytes || decoded - size >= 5) {
-    return Failure{"the length of no identity code"};
+    return Failure{"the length of no identity code", ErrorCode::kInvalidInput};
   }
   // Two groups are 40 bits, five whole bytes, most significant first.
   std::vector<uint8_t> bytes(static_cast<size_t>(decoded));
@@ -86,7 +86,7 @@ Result<std::vector<uint8_t>> ReadIdentityCodeBytes(std::string_view code) {
   }
   for (int32_t i = size; i < decoded; ++i) {
     if (bytes[static_cast<size_t>(i)] != 0) {
-      return Failure{"the padding of the code is not zero"};
+      return Failure{"the padding of the code is not zero", ErrorCode::kInvalidInput};
     }
   }
   bytes.resize(static_cast<size_t>(size));

@@ -22,7 +22,7 @@ class MachineIdDecoderTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    Result<bool> loaded = LoadMachineKey(key_);
+    Result<void> loaded = LoadMachineKey(key_);
     ASSERT_TRUE(loaded.ok()) << loaded.error();
   }
 
@@ -126,7 +126,7 @@ TEST_F(MachineIdDecoderTest, InvalidCodes) {
   TempFile otherKey("another-key-of-26-letters!\n");
   setenv(kMachineKeyFileVariable, otherKey.path().c_str(), 1);
   MachineKey other;
-  Result<bool> loaded = LoadMachineKey(other);
+  Result<void> loaded = LoadMachineKey(other);
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   unsetenv(kMachineKeyFileVariable);
   EXPECT_FALSE(DecodeMachineId(code, other).valid);

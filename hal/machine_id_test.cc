@@ -47,7 +47,7 @@ class MachineIdTest : public HalTest {
 
   static std::string Decode(const std::string& code) {
     MachineKey key;
-    Result<bool> loaded = LoadMachineKey(key);
+    Result<void> loaded = LoadMachineKey(key);
     EXPECT_TRUE(loaded.ok()) << loaded.error();
     MachineIdDecoding decoded = DecodeMachineId(code, key);
     EXPECT_TRUE(decoded.valid) << code << ": " << decoded.error;

@@ -35,22 +35,23 @@ MachineKey::~MachineKey() {
   SecureWipe(bytes, sizeof bytes);
 }
 
-Result<bool> LoadMachineKey(MachineKey& key) {
+Result<void> LoadMachineKey(MachineKey& key) {
   const char* path = SettingFromEnvironment(kMachineKeyFileVariable);
   if (path == nullptr) {
     std::memcpy(key.bytes, kDefaultKey, kMachineKeyLength);
-    return true;
+    return {};
   }
   Result<FileDescriptor> file = OpenForReading(path, FileKind::kRegular);
-  if (!file) return Failure{"cannot read the machine key file " + file.error()};
+  if (!file) return file.failure("cannot read the machine key file " + file.error());
   char buffer[kMaxKeyFileSize];
   Result<size_t> got = ReadWholeInto(file->get(), path, buffer, sizeof buffer);
   bool valid = got && TakeKey(buffer, *got, key);
   SecureWipe(buffer, sizeof buffer);
-  if (!got) return Failure{"cannot read the machine key file " + got.error()};
+  if (!got) return got.failure("cannot read the machine key file " + got.error());
   if (!valid) {
     return Failure{std::string("the first line of the machine key file ") + path +
-                   " is not a key of 26 printable ASCII characters"};
+                       " is not a key of 26 printable ASCII characters",
+                   ErrorCode::kInvalidInput};
   }
-  return true;
+  return {};
 }

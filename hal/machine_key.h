@@ -30,4 +30,4 @@ class MachineKey {
 // failure (which names the file but never shows its content) says why when the file cannot be
 // read (not a regular file, over kMaxKeyFileSize bytes, the system's error) or its first line is
 // not exactly 26 printable ASCII characters; a line may end in LF or CR LF.
-Result<bool> LoadMachineKey(MachineKey& key);
+Result<void> LoadMachineKey(MachineKey& key);

@@ -60,7 +60,7 @@ TEST_F(MachineKeyTest, FirstLineOfTheFile) {
     TempFile file(c.content);
     setenv(kMachineKeyFileVariable, file.path().c_str(), 1);
     MachineKey key;
-    Result<bool> loaded = LoadMachineKey(key);
+    Result<void> loaded = LoadMachineKey(key);
     ASSERT_EQ(loaded.ok(), c.valid) << loaded.error();
     if (c.valid) {
       EXPECT_EQ(KeyText(key), std::string(c.content).substr(0, kMachineKeyLength));
@@ -76,7 +76,7 @@ TEST_F(MachineKeyTest, UnreadableFileSaysWhy) {
     SCOPED_TRACE(path);
     setenv(kMachineKeyFileVariable, path, 1);
     MachineKey key;
-    Result<bool> loaded = LoadMachineKey(key);
+    Result<void> loaded = LoadMachineKey(key);
     EXPECT_FALSE(loaded.ok());
     EXPECT_NE(loaded.error().find("cannot read the machine key file"), std::string::npos)
         << loaded.error();
@@ -113,7 +113,7 @@ TEST_F(MachineKeyTest, AFileThatIsNotAKeyFileSaysWhy) {
     SCOPED_TRACE(c.path);
     setenv(kMachineKeyFileVariable, c.path.c_str(), 1);
     MachineKey key;
-    Result<bool> loaded = LoadMachineKey(key);
+    Result<void> loaded = LoadMachineKey(key);
     ASSERT_EQ(loaded.ok(), c.reason.empty()) << loaded.error();
     if (c.reason.empty()) {
       EXPECT_EQ(KeyText(key), "abcdefghijklmnopqrstuvwxyz");

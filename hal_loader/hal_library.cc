@@ -11,13 +11,13 @@ HalLibrary::~HalLibrary() {
   if (handle_ != nullptr) dlclose(handle_);
 }
 
-Result<bool> HalLibrary::Open(const std::string& path) {
+Result<void> HalLibrary::Open(const std::string& path) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* message = dlerror();
     return Failure{message != nullptr ? message : "unknown loader error"};
   }
-  return true;
+  return {};
 }
 
 void* HalLibrary::Symbol(const char* name) const {

@@ -15,7 +15,7 @@ class HalLibrary {
   ~HalLibrary();
 
   // Opens the library at `path`; a failure carries the loader's message.
-  Result<bool> Open(const std::string& path);
+  Result<void> Open(const std::string& path);
 
   // The export `name` as a function of type `Function`; throws ExportMissing when absent.
   template <class Function>

@@ -16,26 +16,29 @@
 
 namespace {
 
-Result<bool> CheckDescriptor(int fd, const std::string& name, FileKind kind) {
+Result<void> CheckDescriptor(int fd, const std::string& name, FileKind kind) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return SystemFailure(name, errno);
-  return CheckKind(info, name, kind);
+  Result<bool> checked = CheckKind(info, name, kind);
+  if (!checked) return checked.failure();
+  return {};
 }
 
 Failure TooLarge(const std::string& name, std::size_t limit) {
-  return Failure{name + ": too large (over " + std::to_string(limit) + " bytes)"};
+  return Failure{name + ": too large (over " + std::to_string(limit) + " bytes)",
+                 ErrorCode::kInvalidInput};
 }
 
 }  // namespace
 
 Failure SystemFailure(const std::string& name, int error) {
-  return Failure{name + ": " + std::strerror(error)};
+  return Failure{name + ": " + std::strerror(error), ErrorCode::kSystem, error};
 }
 
 Result<bool> CheckKind(const struct stat& info, const std::string& name, FileKind kind) {
-  if (S_ISDIR(info.st_mode)) return Failure{name + ": is a directory"};
+  if (S_ISDIR(info.st_mode)) return Failure{name + ": is a directory", ErrorCode::kInvalidInput};
   if (kind == FileKind::kRegular && !S_ISREG(info.st_mode)) {
-    return Failure{name + ": not a regular file"};
+    return Failure{name + ": not a regular file", ErrorCode::kInvalidInput};
   }
   return true;
 }
@@ -63,18 +66,18 @@ Result<FileDescriptor> OpenForReading(const std::string& path, FileKind kind) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return SystemFailure(path, errno);
     Result<bool> named = CheckKind(info, path, kind);
-    if (!named) return Failure{named.error()};
+    if (!named) return named.failure();
   }
   // An input may be a FIFO whose writer comes later, and waiting for it is what a Unix tool does.
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (kind == FileKind::kRegular ? O_NONBLOCK : 0);
   FileDescriptor file(AboveStandardDescriptors(open(path.c_str(), flags)));
   if (file.get() < 0) return SystemFailure(path, errno);
-  Result<bool> checked = CheckDescriptor(file.get(), path, kind);
-  if (!checked) return Failure{checked.error()};
+  Result<void> checked = CheckDescriptor(file.get(), path, kind);
+  if (!checked) return checked.failure();
   return file;
 }
 
-Result<bool> CheckInput(int fd, const std::string& name) {
+Result<void> CheckInput(int fd, const std::string& name) {
   return CheckDescriptor(fd, name, FileKind::kInput);
 }
 
@@ -91,7 +94,7 @@ Result<std::string> ReadWholeDescriptor(int fd, const std::string& name, std::si
   char buffer[16384];
   for (;;) {
     Result<std::size_t> got = ReadSome(fd, name, buffer, sizeof buffer);
-    if (!got) return Failure{got.error()};
+    if (!got) return got.failure();
     if (*got == 0) return text;
     if (*got > limit - text.size()) return TooLarge(name, limit);
     text.append(buffer, *got);
@@ -107,7 +110,7 @@ Result<std::size_t> ReadWholeInto(int fd, const std::string& name, char* buffer,
     bool full = count == limit;
     Result<std::size_t> got =
         full ? ReadSome(fd, name, &beyond, 1) : ReadSome(fd, name, buffer + count, limit - count);
-    if (!got) return Failure{got.error()};
+    if (!got) return got.failure();
     if (*got == 0) return count;
     if (full) return TooLarge(name, limit);
     count += *got;
@@ -116,6 +119,6 @@ Result<std::size_t> ReadWholeInto(int fd, const std::string& name, char* buffer,
 
 Result<std::string> ReadWholeFile(const std::string& path, std::size_t limit, FileKind kind) {
   Result<FileDescriptor> file = OpenForReading(path, kind);
-  if (!file) return Failure{file.error()};
+  if (!file) return file.failure();
   return ReadWholeDescriptor(file->get(), path, limit);
 }

@@ -48,7 +48,7 @@ Result<bool> CheckKind(const struct stat& info, const std::string& name, FileKin
 
 // Checks an already open descriptor (standard input, say) named `name` in messages as an input:
 // a directory is refused.
-Result<bool> CheckInput(int fd, const std::string& name);
+Result<void> CheckInput(int fd, const std::string& name);
 
 // The whole content of `path`, which must be of `kind`, at most `limit` bytes.
 Result<std::string> ReadWholeFile(const std::string& path, std::size_t limit, FileKind kind);

@@ -118,7 +118,7 @@ TEST_F(NamedFiles, AnOpenDirectoryIsRefusedAsInput) {
   int fd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   FileDescriptor directory(fd);
-  Result<bool> checked = CheckInput(directory.get(), "standard input");
+  Result<void> checked = CheckInput(directory.get(), "standard input");
   ASSERT_FALSE(checked.ok());
   EXPECT_EQ(checked.error(), "standard input: is a directory");
 }

@@ -15,6 +15,6 @@ void HalTest::TearDown() {
 void HalTest::Reload() {
   hal_.reset();
   hal_ = std::make_unique<HalLibrary>();
-  Result<bool> opened = hal_->Open(VORELHAL_LIBRARY);
+  Result<void> opened = hal_->Open(VORELHAL_LIBRARY);
   ASSERT_TRUE(opened.ok()) << opened.error();
 }

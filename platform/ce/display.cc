@@ -85,7 +85,7 @@ int ExtEscape(HDC context, int escape, int inputSize, const char* input, int out
       if (!hardware->HasDisplayPowerControl()) return 0;
       if (output == nullptr || outputSize < kPowerRecordSize) break;
       Result<uint32_t> state = hardware->DisplayPower();
-      if (!state) return Answer(Failure{state.error()});
+      if (!state) return Answer(state.failure());
       std::memcpy(output, PowerRecord(*state).bytes, PowerRecord::kSize);
       return 1;
     }

@@ -31,8 +31,8 @@ size_t TypeRank(const std::string& folder) {
 Result<std::string> ChosenName(const Settings& settings, const std::string& classFolder) {
   if (!settings.backlight.empty()) return settings.backlight;
   Result<std::vector<std::string>> names = DeviceNames(classFolder);
-  if (!names) return Failure{names.error()};
-  if (names->empty()) return Failure{classFolder + ": no backlight device"};
+  if (!names) return names.failure();
+  if (names->empty()) return Failure{classFolder + ": no backlight device", ErrorCode::kNotFound};
   // Names come in order, so the first of the best rank wins a tie.
   const std::string* best = nullptr;
   size_t bestRank = kPreferredTypes.size() + 1;
@@ -49,16 +49,18 @@ Result<std::string> ChosenName(const Settings& settings, const std::string& clas
 }  // namespace
 
 Result<BacklightDevice> FindBacklight(const Settings& settings) {
-  Result<bool> root = CheckRoot(settings);
-  if (!root) return Failure{root.error()};
+  Result<void> root = CheckRoot(settings);
+  if (!root) return root.failure();
   std::string classFolder = HostPath(settings, "sys/class/backlight");
   Result<std::string> name = ChosenName(settings, classFolder);
-  if (!name) return Failure{name.error()};
+  if (!name) return name.failure();
   std::string folder = classFolder + "/" + *name;
   Result<uint32_t> max =
       ReadNumber(folder + "/max_brightness", std::numeric_limits<int32_t>::max());
-  if (!max) return Failure{max.error()};
-  if (*max == 0) return Failure{folder + "/max_brightness: 0 gives no range"};
+  if (!max) return max.failure();
+  if (*max == 0) {
+    return Failure{folder + "/max_brightness: 0 gives no range", ErrorCode::kInvalidInput};
+  }
   BacklightDevice device{*name, folder + "/brightness", folder + "/bl_power", *max, false};
   device.hasPower = static_cast<bool>(ReadAttribute(device.blPower));
   return device;
@@ -71,14 +73,15 @@ Result<uint32_t> ReadBrightness(const BacklightDevice& device) {
 Result<bool> WriteBrightness(const BacklightDevice& device, uint32_t value, int* hostError) {
   if (value > device.max) {
     return Failure{device.brightness + ": " + std::to_string(value) + " above the maximum " +
-                   std::to_string(device.max)};
+                       std::to_string(device.max),
+                   ErrorCode::kInvalidInput};
   }
   return WriteAttribute(device.brightness, std::to_string(value) + "\n", hostError);
 }
 
 Result<uint32_t> ReadDisplayPower(const BacklightDevice& device) {
   Result<std::string> power = ReadAttribute(device.blPower);
-  if (!power) return Failure{power.error()};
+  if (!power) return power.failure();
   return *power == kPowerUnblank ? hw::kDisplayOn : hw::kDisplayOff;
 }
 

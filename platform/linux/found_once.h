@@ -32,7 +32,7 @@ class FoundOnce {
       return UseFound(std::move(*found), use);
     }
     Result<Device> found = find_();
-    if (!found) return Failure{found.error()};
+    if (!found) return found.failure();
     return UseFound(std::move(*found), use);
   }
 

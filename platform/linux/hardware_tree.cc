@@ -38,15 +38,15 @@ class Attribute {
 
 // The descriptor `fd` (of `path`) refused unless it is a regular file; `expected`, when given, is
 // the file the path named before the open.
-Result<bool> CheckOpenedFile(int fd, const std::string& path, const struct stat* expected) {
+Result<void> CheckOpenedFile(int fd, const std::string& path, const struct stat* expected) {
   struct stat info {};
   if (ce::Host().fstat(fd, &info) != 0) return SystemFailure(path, errno);
   Result<bool> regular = CheckKind(info, path, FileKind::kRegular);
-  if (!regular) return regular;
+  if (!regular) return regular.failure();
   if (expected != nullptr && (info.st_dev != expected->st_dev || info.st_ino != expected->st_ino)) {
-    return Failure{path + ": replaced while it was opened"};
+    return Failure{path + ": replaced while it was opened", ErrorCode::kInvalidInput};
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ std::string HostPath(const Settings& settings, std::string_view relative) {
   return (std::filesystem::path(settings.root) / relative).lexically_normal().string();
 }
 
-Result<bool> CheckRoot(const Settings& settings) {
-  if (std::filesystem::path(settings.root).lexically_normal() == "/") return true;
+Result<void> CheckRoot(const Settings& settings) {
+  if (std::filesystem::path(settings.root).lexically_normal() == "/") return {};
   const std::string name = "linux.root " + settings.root;
   // A link given as the root is held to the rule as well as the folder it leads to.
   for (int flags : {AT_SYMLINK_NOFOLLOW, 0}) {
@@ -66,26 +66,30 @@ Result<bool> CheckRoot(const Settings& settings) {
     }
     if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
       return Failure{name + ": belongs to user " + std::to_string(info.st_uid) +
-                     ", neither this process's user (" + std::to_string(::geteuid()) +
-                     ") nor root, so it is not used"};
+                         ", neither this process's user (" + std::to_string(::geteuid()) +
+                         ") nor root, so it is not used",
+                     ErrorCode::kInvalidInput};
     }
-    if (flags == 0 && !S_ISDIR(info.st_mode)) return Failure{name + ": not a folder"};
+    if (flags == 0 && !S_ISDIR(info.st_mode)) {
+      return Failure{name + ": not a folder", ErrorCode::kInvalidInput};
+    }
   }
-  return true;
+  return {};
 }
 
 Result<std::string> ReadAttribute(const std::string& path) {
   int fd = ce::Host().open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return SystemFailure(path, errno);
   Attribute closer(fd);
-  Result<bool> regular = CheckOpenedFile(fd, path, nullptr);
-  if (!regular) return Failure{regular.error()};
+  Result<void> regular = CheckOpenedFile(fd, path, nullptr);
+  if (!regular) return regular.failure();
   std::array<char, kAttributeLimit + 1> buffer;
   ssize_t count = ce::Host().read(fd, buffer.data(), buffer.size());
   if (count < 0) return SystemFailure(path, errno);
   if (static_cast<size_t>(count) > kAttributeLimit) {
-    return Failure{path + ": too large for an attribute (over " + std::to_string(kAttributeLimit) +
-                   " bytes)"};
+    return Failure{
+        path + ": too large for an attribute (over " + std::to_string(kAttributeLimit) + " bytes)",
+        ErrorCode::kInvalidInput};
   }
   std::string_view value(buffer.data(), static_cast<size_t>(count));
   value = value.substr(0, value.find('\n'));
@@ -96,12 +100,13 @@ Result<std::string> ReadAttribute(const std::string& path) {
 
 Result<uint32_t> ReadNumber(const std::string& path, uint32_t max) {
   Result<std::string> text = ReadAttribute(path);
-  if (!text) return Failure{text.error()};
+  if (!text) return text.failure();
   uint32_t value = 0;
   const char* end = text->data() + text->size();
   auto [stop, error] = std::from_chars(text->data(), end, value);
   if (text->empty() || error != std::errc() || stop != end || value > max) {
-    return Failure{path + ": '" + *text + "' is not a number 0.." + std::to_string(max)};
+    return Failure{path + ": '" + *text + "' is not a number 0.." + std::to_string(max),
+                   ErrorCode::kInvalidInput};
   }
   return value;
 }
@@ -116,14 +121,18 @@ Result<bool> WriteAttribute(const std::string& path, std::string_view text, int*
   if (ce::Host().fstatat(AT_FDCWD, path.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
     return refused(errno);
   }
-  if (S_ISLNK(before.st_mode)) return Failure{path + ": a symbolic link, not an attribute"};
-  if (!S_ISREG(before.st_mode)) return Failure{path + ": not a regular file"};
+  if (S_ISLNK(before.st_mode)) {
+    return Failure{path + ": a symbolic link, not an attribute", ErrorCode::kInvalidInput};
+  }
+  if (!S_ISREG(before.st_mode)) {
+    return Failure{path + ": not a regular file", ErrorCode::kInvalidInput};
+  }
   int fd =
       ce::Host().open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) return refused(errno);
   Attribute closer(fd);
-  Result<bool> same = CheckOpenedFile(fd, path, &before);
-  if (!same) return same;
+  Result<void> same = CheckOpenedFile(fd, path, &before);
+  if (!same) return same.failure();
   ssize_t written = ce::Host().write(fd, text.data(), text.size());
   if (written < 0) return refused(errno);
   if (static_cast<size_t>(written) != text.size()) {

@@ -18,7 +18,7 @@ std::string HostPath(const Settings& settings, std::string_view relative);
 
 // A root other than "/" must be a folder of this process's user or of root: another user could
 // otherwise choose what the back-end reads and writes.
-Result<bool> CheckRoot(const Settings& settings);
+Result<void> CheckRoot(const Settings& settings);
 
 // An attribute's value: its first line without the spaces around it. One value per file, read in
 // one read as sysfs gives it; a fake tree written in place may hold an older value's tail after

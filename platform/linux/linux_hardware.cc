@@ -38,7 +38,7 @@ Result<bool> LinuxHardware::SetBacklightLevel(uint32_t level) {
     // caller's session, as desktop programs change brightness.
     Result<bool> asked = SetBrightnessThroughLoginManager(device.name, level);
     if (asked) return asked;
-    return Failure{written.error() + "; " + asked.error()};
+    return written.failure(written.error() + "; " + asked.error());
   }));
 }
 

@@ -52,7 +52,9 @@ bool Resolve(void* library, const char* name, Function& function) {
 // The library and its entry points, opened once and kept for the process.
 Result<SdBusCalls> LoadSdBus() {
   static void* library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return Failure{"login manager: libsystemd.so.0 cannot be loaded"};
+  if (library == nullptr) {
+    return Failure{"login manager: libsystemd.so.0 cannot be loaded", ErrorCode::kUnsupported};
+  }
   SdBusCalls calls{};
   bool all = Resolve(library, "sd_bus_open_system", calls.openSystem) &&
              Resolve(library, "sd_bus_call_method_async", calls.callMethodAsync) &&
@@ -60,7 +62,10 @@ Result<SdBusCalls> LoadSdBus() {
              Resolve(library, "sd_bus_wait", calls.wait) &&
              Resolve(library, "sd_bus_message_get_error", calls.messageError) &&
              Resolve(library, "sd_bus_close_unref", calls.closeBus);
-  if (!all) return Failure{"login manager: libsystemd.so.0 lacks the sd-bus calls"};
+  if (!all) {
+    return Failure{"login manager: libsystemd.so.0 lacks the sd-bus calls",
+                   ErrorCode::kUnsupported};
+  }
   return calls;
 }
 
@@ -109,10 +114,13 @@ Result<bool> AskLoginManager(const char* path, const char* interface, const char
                              const char* types, Arguments... arguments) {
   auto deadline = std::chrono::steady_clock::now() + kAnswerTimeOut;
   Result<SdBusCalls> sdBus = LoadSdBus();
-  if (!sdBus) return Failure{sdBus.error()};
+  if (!sdBus) return sdBus.failure();
   SdBus* bus = nullptr;
   int opened = sdBus->openSystem(&bus);
-  if (opened < 0) return Failure{std::string("system bus: ") + std::strerror(-opened)};
+  if (opened < 0) {
+    return Failure{std::string("system bus: ") + std::strerror(-opened), ErrorCode::kSystem,
+                   -opened};
+  }
 
   Answer answer{&*sdBus, false, {}};
   // A null slot leaves the pending call to the bus, which drops it unanswered when closed.
@@ -138,7 +146,8 @@ Result<bool> SuspendThroughLoginManager() {
 Result<bool> SetBrightnessThroughLoginManager(std::string_view backlightName, uint32_t value) {
   // The name travels as a C string: one with a NUL in it would name another device.
   if (backlightName.find('\0') != std::string_view::npos) {
-    return Failure{"login manager SetBrightness: the backlight's name holds a NUL byte"};
+    return Failure{"login manager SetBrightness: the backlight's name holds a NUL byte",
+                   ErrorCode::kInvalidInput};
   }
   std::string name(backlightName);
   return AskLoginManager("/org/freedesktop/login1/session/auto", "org.freedesktop.login1.Session",

@@ -25,8 +25,8 @@ UsbPort PowerSupply(const Settings& settings) {
 }  // namespace
 
 Result<UsbPort> FindUsbPort(const Settings& settings) {
-  Result<bool> root = CheckRoot(settings);
-  if (!root) return Failure{root.error()};
+  Result<void> root = CheckRoot(settings);
+  if (!root) return root.failure();
   std::string udc = HostPath(settings, "sys/class/udc");
   Result<std::vector<std::string>> controllers = DeviceNames(udc);
   if (!controllers || controllers->empty()) return PowerSupply(settings);
@@ -35,8 +35,8 @@ Result<UsbPort> FindUsbPort(const Settings& settings) {
 }
 
 Result<UsbGadgets> FindUsbGadgets(const Settings& settings) {
-  Result<bool> root = CheckRoot(settings);
-  if (!root) return Failure{root.error()};
+  Result<void> root = CheckRoot(settings);
+  if (!root) return root.failure();
   UsbGadgets gadgets;
   std::string folder = HostPath(settings, "sys/kernel/config/usb_gadget");
   for (const auto& [mode, gadget] : settings.usbModeGadgets) {
@@ -51,14 +51,14 @@ Result<int32_t> ReadUsbStatus(const UsbPort& port) {
       return 0;
     case UsbPort::Kind::kPowerSupply: {
       Result<uint32_t> online = ReadNumber(port.attribute, 1);
-      if (!online) return Failure{online.error()};
+      if (!online) return online.failure();
       return *online != 0 ? kUsbCableAttached | kUsbCablePc : 0;
     }
     case UsbPort::Kind::kController:
       break;
   }
   Result<std::string> state = ReadAttribute(port.attribute);
-  if (!state) return Failure{state.error()};
+  if (!state) return state.failure();
   // A host that suspended the bus is still the host at the cable's other end.
   if (*state == "configured" || *state == "addressed" || *state == "suspended") {
     return kUsbCableAttached | kUsbCablePc;
@@ -70,7 +70,7 @@ Result<int32_t> ReadUsbStatus(const UsbPort& port) {
 Result<uint32_t> BoundUsbMode(const UsbGadgets& gadgets) {
   for (const auto& [mode, udc] : gadgets) {
     Result<std::string> bound = ReadAttribute(udc);
-    if (!bound) return Failure{bound.error()};
+    if (!bound) return bound.failure();
     if (!bound->empty()) return mode;
   }
   return 0;
@@ -85,15 +85,18 @@ Result<bool> BindUsbMode(const UsbGadgets& gadgets, const UsbPort& port, uint32_
     }
     if (target.empty()) {
       return Failure{"USB function mode " + std::to_string(mode) +
-                     " has no gadget (linux.usb_mode." + std::to_string(mode) + ")"};
+                         " has no gadget (linux.usb_mode." + std::to_string(mode) + ")",
+                     ErrorCode::kNotFound};
     }
-    if (port.kind != UsbPort::Kind::kController) return Failure{"no USB device controller"};
+    if (port.kind != UsbPort::Kind::kController) {
+      return Failure{"no USB device controller", ErrorCode::kNotFound};
+    }
     wanted = port.controller;
   }
   // Every other gadget lets go of the controller first, as it serves one gadget at a time.
   for (const auto& [gadgetMode, udc] : gadgets) {
     Result<std::string> bound = ReadAttribute(udc);
-    if (!bound) return Failure{bound.error()};
+    if (!bound) return bound.failure();
     if (gadgetMode == mode && *bound == wanted) return true;
     if (!bound->empty()) {
       Result<bool> unbound = WriteAttribute(udc, "\n");

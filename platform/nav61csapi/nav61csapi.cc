@@ -55,7 +55,7 @@ int32_t blGetLevel(void) {
   if (sim::BeginCall("blGetLevel", "")) return -1;
   std::shared_ptr<hw::Hardware> hardware = hw::HardwareInForce();
   Result<uint32_t> highest = hardware->HighestBacklightLevel();
-  Result<uint32_t> brightness = highest ? hardware->BacklightLevel() : Failure{highest.error()};
+  Result<uint32_t> brightness = highest ? hardware->BacklightLevel() : highest.failure();
   if (!brightness) return -1;
   return static_cast<int32_t>(nav61::LevelOfBrightness(*brightness, *highest));
 }

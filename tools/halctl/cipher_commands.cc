@@ -34,14 +34,15 @@ struct CipherOptions {
 // that can be read, or the line holds a NUL byte, which a key text cannot carry.
 Result<std::string> ReadKeyText(const std::string& path) {
   Result<std::string> content = ReadWholeFile(path, kKeyFileLimit, FileKind::kRegular);
-  if (!content) return Failure{"key file " + QuotingIn(content.error(), path)};
+  if (!content) return content.failure("key file " + QuotingIn(content.error(), path));
   std::string key(*content, 0, std::min(content->find('\n'), content->size()));
   SecureWipe(content->data(), content->size());
   // A key file written on Windows ends its line with CR LF.
   if (!key.empty() && key.back() == '\r') key.pop_back();
   if (key.find('\0') != std::string::npos) {
     SecureWipe(key.data(), key.size());
-    return Failure{"key file " + Quoted(path) + ": the first line holds a NUL byte"};
+    return Failure{"key file " + Quoted(path) + ": the first line holds a NUL byte",
+                   ErrorCode::kInvalidInput};
   }
   return key;
 }
@@ -70,7 +71,7 @@ int RunCipher(const CipherOptions& options, const Output& out) {
 
   Result<CommandInput> standardInput = CommandInput::Open(std::nullopt);
   Result<std::string> text = standardInput ? standardInput->ReadText(kTextLimit)
-                                           : Result<std::string>(Failure{standardInput.error()});
+                                           : Result<std::string>(standardInput.failure());
   if (!text) return Failed(text.error());
   if (text->find('\0') != std::string::npos) {
     SecureWipe(text->data(), text->size());

@@ -17,37 +17,38 @@ constexpr const char* kStandardInput = "standard input";
 
 Result<CommandInput> CommandInput::Open(const std::optional<std::string>& path) {
   if (!path) {
-    Result<bool> checked = CheckInput(STDIN_FILENO, kStandardInput);
-    if (!checked) return Failure{checked.error()};
+    Result<void> checked = CheckInput(STDIN_FILENO, kStandardInput);
+    if (!checked) return checked.failure();
     return CommandInput(FileDescriptor(), STDIN_FILENO, kStandardInput);
   }
   Result<FileDescriptor> file = OpenForReading(*path, FileKind::kInput);
-  if (!file) return Failure{QuotingIn(file.error(), *path)};
+  if (!file) return file.failure(QuotingIn(file.error(), *path));
   int fd = file->get();
   return CommandInput(std::move(*file), fd, Quoted(*path));
 }
 
-Result<bool> CommandInput::ForEachPiece(
+Result<void> CommandInput::ForEachPiece(
     const std::function<bool(std::string_view piece)>& piece) const {
   std::vector<char> buffer(kPieceSize);
   for (;;) {
     Result<size_t> got = ReadSome(fd_, name_, buffer.data(), buffer.size());
-    if (!got) return Failure{got.error()};
-    if (*got == 0 || !piece(std::string_view(buffer.data(), *got))) return true;
+    if (!got) return got.failure();
+    if (*got == 0 || !piece(std::string_view(buffer.data(), *got))) return {};
   }
 }
 
 Result<std::string> CommandInput::ReadText(size_t limit) const {
   // Reading stops two bytes past the bound: one more may be the final LF.
   std::string text;
-  Result<bool> read = ForEachPiece([&](std::string_view piece) {
+  Result<void> read = ForEachPiece([&](std::string_view piece) {
     text.append(piece.substr(0, limit + 2 - text.size()));
     return text.size() <= limit + 1;
   });
-  if (!read) return Failure{read.error()};
+  if (!read) return read.failure();
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (text.size() > limit) {
-    return Failure{name_ + ": too large (over " + std::to_string(limit) + " bytes)"};
+    return Failure{name_ + ": too large (over " + std::to_string(limit) + " bytes)",
+                   ErrorCode::kInvalidInput};
   }
   return text;
 }

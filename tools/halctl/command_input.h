@@ -26,7 +26,7 @@ class CommandInput {
 
   // Reads to the end, handing each piece that arrives to `piece`, and stops early when it
   // answers false. The failure of a read, if one fails.
-  Result<bool> ForEachPiece(const std::function<bool(std::string_view piece)>& piece) const;
+  Result<void> ForEachPiece(const std::function<bool(std::string_view piece)>& piece) const;
   // Everything to the end without one final LF, a text of at most `limit` bytes (its LF may come
   // on top): "NAME: too large (over LIMIT bytes)" for a longer one.
   Result<std::string> ReadText(size_t limit) const;

@@ -26,7 +26,7 @@ std::vector<Setting> SettingsOf(const std::vector<sim::Setting>& settings) {
 
 Result<bool> ProfileHasProblems(const std::string& path) {
   Result<sim::ProfileResult> read = sim::ReadProfileFile(path);
-  if (!read) return Failure{read.error()};
+  if (!read) return read.failure();
   return !read->problems.empty();
 }
 

@@ -139,7 +139,7 @@ class Printer {
 };
 
 // The count goes out whether or not the reading failed; the failure after it.
-int Finished(Printer& printer, const Result<bool>& read) {
+int Finished(Printer& printer, const Result<void>& read) {
   printer.Finish();
   return read ? kExitOk : Failed("gps: " + read.error());
 }
@@ -149,7 +149,7 @@ int Replay(const GpsOptions& options, const Output& out) {
   if (!capture) return Failed(capture.error());
   ReplaySource source = CaptureSource(*capture, false);
   Printer printer(out);
-  Result<bool> played =
+  Result<void> played =
       ReplayThroughPty(source, static_cast<uint32_t>(options.rate),
                        [&](std::string_view bytes) { return printer.Bytes(bytes); });
   return Finished(printer, played);
@@ -164,7 +164,7 @@ int Listen(const GpsOptions& options, const Output& out) {
   }
   Printer printer(out);
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
-  Result<bool> read = ReadChannel(
+  Result<void> read = ReadChannel(
       channel, [&](bool) { return std::chrono::steady_clock::now() < end; },
       [&](std::string_view bytes) { return printer.Bytes(bytes); });
   return Finished(printer, read);

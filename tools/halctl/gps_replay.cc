@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -64,7 +65,7 @@ std::string FeedPaced(int fd, const ReplaySource& source, uint32_t bytesPerSecon
   return {};
 }
 
-Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
+Result<void> ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
                          const ReceivedBytes& received) {
   for (;;) {
     DString piece;
@@ -76,9 +77,9 @@ Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotB
     }
     // The count covers every byte; the text would end at a NUL byte.
     if (count > 0 && !received(std::string_view(piece.Text(), static_cast<size_t>(count)))) {
-      return true;
+      return {};
     }
-    if (!more(count > 0)) return true;
+    if (!more(count > 0)) return {};
   }
 }
 
@@ -88,15 +89,15 @@ Result<PseudoTerminal> OpenPseudoTerminal() {
   char slave[128] = {};
   if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0 ||
       ptsname_r(master.get(), slave, sizeof slave) != 0) {
-    return Failure{"cannot make a pseudo-terminal pair"};
+    return Failure{"cannot make a pseudo-terminal pair", ErrorCode::kSystem, errno};
   }
   return PseudoTerminal{std::move(master), slave};
 }
 
-Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
+Result<void> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
                               const ReceivedBytes& received) {
   Result<PseudoTerminal> pty = OpenPseudoTerminal();
-  if (!pty) return Failure{pty.error()};
+  if (!pty) return pty.failure();
   const std::string& slavePath = pty->slavePath;
   device::MapPort(kToolComNumber, slavePath);
   TRscombase channel;
@@ -113,7 +114,7 @@ Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecon
     fed = true;
   });
   bool fedBeforeRead = false;
-  Result<bool> read = ReadChannel(
+  Result<void> read = ReadChannel(
       channel,
       [&](bool gotBytes) {
         bool finished = fedBeforeRead && !gotBytes;

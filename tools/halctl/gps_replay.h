@@ -22,7 +22,7 @@ using ReceivedBytes = std::function<bool(std::string_view bytes)>;
 // Reads the open channel, handing each piece that arrives to `received`, until `received`
 // answers false or `more()` answers false after a read that brought nothing (it is asked after
 // every read). The channel's error text when a read fails.
-Result<bool> ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
+Result<void> ReadChannel(TRscombase& channel, const std::function<bool(bool gotBytes)>& more,
                          const ReceivedBytes& received);
 
 // The next bytes to play, read into `buffer` (at most `size` of them): their count, 0 at the
@@ -49,5 +49,5 @@ std::string FeedPaced(int fd, const ReplaySource& source, uint32_t bytesPerSecon
 // at `bytesPerSecond` (0: as fast as the line takes them), while a channel on its slave side,
 // mapped as kToolComNumber of the simulated device, reads them back into `received`. Why not,
 // when the pair or the channel cannot be set up, or reading the source or the channel fails.
-Result<bool> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
+Result<void> ReplayThroughPty(const ReplaySource& source, uint32_t bytesPerSecond,
                               const ReceivedBytes& received);

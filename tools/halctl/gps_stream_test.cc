@@ -203,7 +203,7 @@ TEST_F(GpsReplay, ThroughAPseudoTerminalGivesTheSameVerdictsAsTheFile) {
     std::string_view body = CaptureBody(capture);
     GpsStreamSplitter splitter;
     std::vector<GpsItem> items;
-    Result<bool> played = ReplayThroughPty(SourceOf(body, 1000), rate, [&](std::string_view bytes) {
+    Result<void> played = ReplayThroughPty(SourceOf(body, 1000), rate, [&](std::string_view bytes) {
       splitter.Feed(bytes, items);
       return true;
     });
@@ -222,7 +222,7 @@ TEST_F(GpsReplay, EndsWhenTheSourceFailsOrTheReceiverStops) {
     std::memcpy(buffer, "$GP*00\r\n", 8);
     return size_t{8};
   };
-  Result<bool> failed = ReplayThroughPty(failing, 0, [](std::string_view) { return true; });
+  Result<void> failed = ReplayThroughPty(failing, 0, [](std::string_view) { return true; });
   EXPECT_FALSE(failed);
   EXPECT_EQ(failed.error(), "capture.log: Input/output error");
 

@@ -9,8 +9,10 @@
 Result<const HalLibrary*> HalAccess::Open() {
   if (library_ != nullptr) return library_.get();
   auto library = std::make_unique<HalLibrary>();
-  Result<bool> opened = library->Open(path_);
-  if (!opened) return Failure{QuotingIn("cannot load " + path_ + ": " + opened.error(), path_)};
+  Result<void> opened = library->Open(path_);
+  if (!opened) {
+    return opened.failure(QuotingIn("cannot load " + path_ + ": " + opened.error(), path_));
+  }
   library_ = std::move(library);
   if (library_->Get<HAL_BOOL()>("HAL_INIT")() == 0) {
     std::cerr << "halctl: warning: the device layer could not be opened\n";

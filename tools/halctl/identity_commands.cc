@@ -27,12 +27,12 @@ constexpr size_t kLongestCodeLine = 1024;
 
 // Hands each line of `input` to `line` without its line end: at most kLongestCodeLine bytes of
 // it, `cut` telling that there were more. Stops early when `line` answers false.
-Result<bool> ForEachLine(const CommandInput& input,
+Result<void> ForEachLine(const CommandInput& input,
                          const std::function<bool(std::string_view line, bool cut)>& line) {
   std::string current;
   bool cut = false;
   bool more = true;
-  Result<bool> read = input.ForEachPiece([&](std::string_view piece) {
+  Result<void> read = input.ForEachPiece([&](std::string_view piece) {
     while (more && !piece.empty()) {
       size_t end = std::min(piece.find('\n'), piece.size());
       size_t room = kLongestCodeLine - current.size();
@@ -54,7 +54,7 @@ Result<bool> ForEachLine(const CommandInput& input,
 // Each code's identifier on its own line, or "invalid" (and why on standard error).
 int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
   MachineKey key;
-  Result<bool> loaded = LoadMachineKey(key);
+  Result<void> loaded = LoadMachineKey(key);
   if (!loaded) return Failed(loaded.error());
   const MachineIdDecoder decoder(key);
   bool allValid = true;
@@ -90,7 +90,7 @@ int DecodeCodes(const std::vector<std::string>& codes, const Output& out) {
     return allValid ? kExitOk : kExitDeviceFailure;
   }
   Result<CommandInput> input = CommandInput::Open(std::nullopt);
-  Result<bool> read = !input ? Result<bool>(Failure{input.error()})
+  Result<void> read = !input ? Result<void>(input.failure())
                              : ForEachLine(*input, [&](std::string_view line, bool cut) {
                                  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
                                  return line.empty() || decodeOne(line, cut);
@@ -104,7 +104,7 @@ int MachineId(const HalLibrary& hal, const Output& out) {
   if (hal.Get<HAL_BOOL(char*)>("HAL_GetMachineID")(code) == 0) {
     // The export says no more than that it failed; a key that cannot be loaded is one reason.
     MachineKey key;
-    Result<bool> loaded = LoadMachineKey(key);
+    Result<void> loaded = LoadMachineKey(key);
     return Failed(loaded ? "the device gave no hardware identifier to make a code from"
                          : loaded.error());
   }
@@ -147,16 +147,16 @@ std::string DigestLine(std::string_view hex, std::string_view name) {
 Result<std::string> Md5Of(const std::string& name) {
   Result<CommandInput> input =
       CommandInput::Open(name == "-" ? std::nullopt : std::optional<std::string>(name));
-  if (!input) return Failure{input.error()};
+  if (!input) return input.failure();
   Md5Context context;
   Md5Init(context);
-  Result<bool> read = input->ForEachPiece([&](std::string_view piece) {
+  Result<void> read = input->ForEachPiece([&](std::string_view piece) {
     Md5Update(context, piece.data(), piece.size());
     return true;
   });
   uint8_t digest[kMd5DigestSize];
   Md5Final(digest, context);
-  if (!read) return Failure{read.error()};
+  if (!read) return read.failure();
   return HexText(digest, kMd5DigestSize, true);
 }
 

@@ -74,7 +74,7 @@ std::string Examples(std::string_view example) {
 // The command's exit code once its output is written out: output that could not be written fails
 // a command that had succeeded.
 int Finished(OutputStream& output, int result) {
-  Result<bool> written = output.Flush();
+  Result<void> written = output.Flush();
   if (written) return result;
   std::cerr << "halctl: " << written.error() << '\n';
   return result == kExitOk ? kExitDeviceFailure : result;

@@ -20,10 +20,13 @@ void OutputStream::EndRecord() {
   if (terminal_) WriteHeld();
 }
 
-Result<bool> OutputStream::Flush() {
+Result<void> OutputStream::Flush() {
   WriteHeld();
-  if (Failed()) return Failure{std::string("standard output: ") + std::strerror(error_)};
-  return true;
+  if (Failed()) {
+    return Failure{std::string("standard output: ") + std::strerror(error_), ErrorCode::kSystem,
+                   error_};
+  }
+  return {};
 }
 
 void OutputStream::WriteHeld() {

@@ -25,7 +25,7 @@ class OutputStream {
   void EndRecord();
   // Writes what is held back. The first failure of any write so far, as "standard output:
   // REASON"; after a failure nothing more is written.
-  Result<bool> Flush();
+  Result<void> Flush();
   bool Failed() const { return error_ != 0; }
 
  private:

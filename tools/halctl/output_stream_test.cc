@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 
@@ -100,20 +101,23 @@ TEST(OutputStream, TheFirstFailedWriteIsKeptAndReported) {
   struct Case {
     int fd;
     const char* message;
+    int systemError;
   };
   const Case cases[] = {
-      {full, "standard output: No space left on device"},
-      {closed.writer(), "standard output: Broken pipe"},
-      {-1, "standard output: Bad file descriptor"},
+      {full, "standard output: No space left on device", ENOSPC},
+      {closed.writer(), "standard output: Broken pipe", EPIPE},
+      {-1, "standard output: Bad file descriptor", EBADF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     OutputStream stream(c.fd);
     stream.Write("record\n");
     EXPECT_FALSE(stream.Failed()) << "held back, not written yet";
-    Result<bool> flushed = stream.Flush();
+    Result<void> flushed = stream.Flush();
     EXPECT_FALSE(flushed.ok());
     EXPECT_EQ(flushed.error(), c.message);
+    EXPECT_EQ(flushed.code(), ErrorCode::kSystem);
+    EXPECT_EQ(flushed.systemError(), c.systemError);
     EXPECT_TRUE(stream.Failed());
     stream.Write(std::string(OutputStream::kBlockSize, 'x'));
     EXPECT_EQ(stream.Flush().error(), c.message);
