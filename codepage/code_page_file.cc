@@ -89,11 +89,11 @@ Result<std::vector<TCodePageVorel>> DecodeCodePageFile(std::string_view bytes) {
 
 Result<int32_t> LoadCodePageFile(TCodePageTable& registry, const std::string& path) {
   Result<FileDescriptor> file = OpenForReading(path, FileKind::kRegular);
-  if (!file) return Failure{"cannot open " + file.error()};
+  if (!file) return file.failure("cannot open " + file.error());
   Result<std::string> bytes = ReadWholeDescriptor(file->get(), path, kMaxCodePageFileSize);
-  if (!bytes) return Failure{"cannot read " + bytes.error()};
+  if (!bytes) return bytes.failure("cannot read " + bytes.error());
   Result<std::vector<TCodePageVorel>> decoded = DecodeCodePageFile(*bytes);
-  if (!decoded) return Failure{decoded.error()};
+  if (!decoded) return decoded.failure();
   const std::vector<TCodePageVorel>& records = *decoded;
   for (const TCodePageVorel& record : records) {
     if (registry.Find(record.codePage) >= 0) {

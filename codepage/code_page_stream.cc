@@ -171,8 +171,8 @@ Result<StreamReport> CodePageStream::Convert(std::string_view input, std::string
     size_t nul = input.find('\0', start);
     bool segmentEnds = nul != std::string_view::npos;
     std::string_view part = input.substr(start, segmentEnds ? nul - start : std::string::npos);
-    Result<bool> taken = Take(part, segmentEnds, 0, output);
-    if (!taken) return Failure{taken.error()};
+    Result<void> taken = Take(part, segmentEnds, 0, output);
+    if (!taken) return taken.failure();
     if (!segmentEnds) break;
     // A NUL ends a string for the converters; it is the byte 0 in every code page.
     output += '\0';
@@ -185,13 +185,13 @@ Result<StreamReport> CodePageStream::Convert(std::string_view input, std::string
 Result<StreamReport> CodePageStream::Finish(std::string& output) {
   report_ = {};
   size_t cut = CutCharacter(held_);
-  Result<bool> taken = Take({}, true, cut, output);
-  if (!taken) return Failure{taken.error()};
+  Result<void> taken = Take({}, true, cut, output);
+  if (!taken) return taken.failure();
   report_.incomplete = cut > 0;
   return report_;
 }
 
-Result<bool> CodePageStream::Take(std::string_view part, bool segmentEnds, size_t cut,
+Result<void> CodePageStream::Take(std::string_view part, bool segmentEnds, size_t cut,
                                   std::string& output) {
   // Without bytes held, the part converts where it is and only its end is kept.
   bool fromHeld = !held_.empty();
@@ -207,13 +207,13 @@ Result<bool> CodePageStream::Take(std::string_view part, bool segmentEnds, size_
     size_t end = limit - start > kChunkSize ? LastSplit(bytes, start, start + kChunkSize) : limit;
     if (end == start) end = limit;
     bool last = segmentEnds && end == bytes.size();
-    Result<bool> converted =
+    Result<void> converted =
         ConvertChunk(bytes.substr(start, end - start), last, last ? cut : 0, output);
     if (!converted) return converted;
     start = end;
   }
   if (bytes.empty() && segmentEnds) {
-    Result<bool> ended = ConvertChunk({}, true, 0, output);
+    Result<void> ended = ConvertChunk({}, true, 0, output);
     if (!ended) return ended;
   }
   if (fromHeld) {
@@ -221,7 +221,7 @@ Result<bool> CodePageStream::Take(std::string_view part, bool segmentEnds, size_
   } else {
     held_.assign(part.substr(limit));
   }
-  return true;
+  return {};
 }
 
 int32_t CodePageStream::DecodeInto(std::string_view bytes, char16_t* destination) {
@@ -250,7 +250,7 @@ size_t CodePageStream::WaitingUnits(const char16_t* units, size_t count) const {
 
 // The chunk's units go after the units still waiting; all but those that must wait in turn are
 // shaped (UTF-8) and encoded.
-Result<bool> CodePageStream::ConvertChunk(std::string_view chunk, bool segmentEnds, size_t cut,
+Result<void> CodePageStream::ConvertChunk(std::string_view chunk, bool segmentEnds, size_t cut,
                                           std::string& output) {
   size_t first = waiting_.size();
   wide_.resize(first + chunk.size() + 1);
@@ -283,22 +283,22 @@ Result<bool> CodePageStream::ConvertChunk(std::string_view chunk, bool segmentEn
   }
   waiting_.assign(wide_.begin() + static_cast<std::ptrdiff_t>(ready),
                   wide_.begin() + static_cast<std::ptrdiff_t>(total));
-  Result<bool> encoded = Encode(wide_.data(), static_cast<int32_t>(ready), output);
+  Result<void> encoded = Encode(wide_.data(), static_cast<int32_t>(ready), output);
   if (!encoded) return encoded;
   if (segmentEnds) EndSegment();
-  return true;
+  return {};
 }
 
 // As a string ends at its NUL, a U+0000 that a record decodes from another byte ends the
 // segment's text (no other decoder gives one but for the byte 0).
-Result<bool> CodePageStream::Encode(const char16_t* units, int32_t count, std::string& output) {
-  if (cut_ || count == 0) return true;
+Result<void> CodePageStream::Encode(const char16_t* units, int32_t count, std::string& output) {
+  if (cut_ || count == 0) return {};
   if (decoder_ == Decoder::kRecord) {
     const char16_t* nul = std::find(units, units + count, u'\0');
     if (nul != units + count) {
       cut_ = true;
       count = static_cast<int32_t>(nul - units);
-      if (count == 0) return true;
+      if (count == 0) return {};
     }
   }
   int32_t capacity = count * static_cast<int32_t>(kMostBytesPerUnit);
@@ -317,7 +317,7 @@ Result<bool> CodePageStream::Encode(const char16_t* units, int32_t count, std::s
   }
   if (written <= 0) return Failure{"the text could not be converted"};
   output.append(encoded_.data(), static_cast<size_t>(written));
-  return true;
+  return {};
 }
 
 void CodePageStream::EndSegment() {

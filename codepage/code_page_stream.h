@@ -66,11 +66,11 @@ class CodePageStream {
 
   // Converts `part` after the held bytes, all of it when `segmentEnds`, else up to its last
   // place to split; `cut` bytes at the very end are a character cut by the end of the input.
-  Result<bool> Take(std::string_view part, bool segmentEnds, size_t cut, std::string& output);
-  Result<bool> ConvertChunk(std::string_view chunk, bool segmentEnds, size_t cut,
+  Result<void> Take(std::string_view part, bool segmentEnds, size_t cut, std::string& output);
+  Result<void> ConvertChunk(std::string_view chunk, bool segmentEnds, size_t cut,
                             std::string& output);
   size_t WaitingUnits(const char16_t* units, size_t count) const;
-  Result<bool> Encode(const char16_t* units, int32_t count, std::string& output);
+  Result<void> Encode(const char16_t* units, int32_t count, std::string& output);
   int32_t DecodeInto(std::string_view bytes, char16_t* destination);
   void EndSegment();
 

@@ -67,16 +67,16 @@ Result<Streamed> Stream(const std::string& input, int32_t from, int32_t to, size
                         size_t longestHeld = 1024) {
   Result<std::unique_ptr<CodePageStream>> stream = CodePageStream::Open(
       g_codePages, static_cast<uint32_t>(from), static_cast<uint32_t>(to), longestHeld);
-  if (!stream) return Failure{stream.error()};
+  if (!stream) return stream.failure();
   Streamed streamed;
   for (size_t start = 0; start < input.size(); start += blockSize) {
     Result<StreamReport> report =
         (*stream)->Convert(std::string_view(input).substr(start, blockSize), streamed.output);
-    if (!report) return Failure{report.error()};
+    if (!report) return report.failure();
     streamed.anyInvalid = streamed.anyInvalid || report->invalid;
   }
   Result<StreamReport> finished = (*stream)->Finish(streamed.output);
-  if (!finished) return Failure{finished.error()};
+  if (!finished) return finished.failure();
   streamed.last = *finished;
   streamed.anyInvalid = streamed.anyInvalid || finished->invalid;
   return streamed;
