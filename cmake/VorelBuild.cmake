@@ -17,7 +17,7 @@ endfunction()
 
 # The part both kinds of test executable share: the sources, the shared test helpers, GoogleTest,
 # the libraries given after LIBRARIES (the peers the tests compare with), and every case registered
-# with CTest one by one.
+# with CTest one by one, labelled with its executable's name (`ctest -L`).
 function(vorel_test_executable name)
   cmake_parse_arguments(PARSE_ARGV 1 test "" "" "LIBRARIES")
   add_executable(${name} ${test_UNPARSED_ARGUMENTS})
@@ -25,7 +25,7 @@ function(vorel_test_executable name)
                         ${test_LIBRARIES})
   vorel_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VORELHAL_DEVICE=")
+    PROPERTIES ENVIRONMENT "VORELHAL_DEVICE=" LABELS ${name})
 endfunction()
 
 # vorel_add_test(NAME source... [LIBRARIES library...]): a test executable linked with the support
