@@ -69,8 +69,8 @@ Result<std::optional<FileIdentity>> RegularFileOrNothing(const std::string& path
     return Failure{path + ": " + ErrorText(errno)};
   }
   if (S_ISLNK(info.st_mode)) return Failure{path + ": is a symbolic link"};
-  Result<bool> kind = CheckKind(info, path, FileKind::kRegular);
-  if (!kind) return Failure{kind.error()};
+  Result<void> kind = CheckKind(info, path, FileKind::kRegular);
+  if (!kind) return kind.failure();
   return std::optional(IdentityOf(info));
 }
 

@@ -41,7 +41,7 @@ class Attribute {
 Result<void> CheckOpenedFile(int fd, const std::string& path, const struct stat* expected) {
   struct stat info {};
   if (ce::Host().fstat(fd, &info) != 0) return SystemFailure(path, errno);
-  Result<bool> regular = CheckKind(info, path, FileKind::kRegular);
+  Result<void> regular = CheckKind(info, path, FileKind::kRegular);
   if (!regular) return regular.failure();
   if (expected != nullptr && (info.st_dev != expected->st_dev || info.st_ino != expected->st_ino)) {
     return Failure{path + ": replaced while it was opened", ErrorCode::kInvalidInput};
