@@ -96,7 +96,7 @@ struct SdCidCodec {
   Result<Value> Parse(std::string_view text) const {
     if (text == "none") return Value{};
     Result<std::vector<uint8_t>> bytes = digits.Parse(text);
-    if (!bytes) return Failure{bytes.error()};
+    if (!bytes) return bytes.failure();
     SdCid cid{};
     std::copy(bytes->begin(), bytes->end(), cid.begin());
     return Value{cid};
@@ -133,7 +133,7 @@ struct HostBackedCodec {
     if (text == "host") return Value{};
     if (allowsNone && text == "none") return Value{Source::kNone, {}};
     auto value = given.Parse(text);
-    if (!value) return Failure{value.error()};
+    if (!value) return value.failure();
     return Value{Source::kGiven, std::move(*value)};
   }
   std::string Print(const Value& reading) const {
@@ -190,7 +190,7 @@ template <class Codec, class Place>
 Field OwnField(std::string key, Codec codec, Place place) {
   auto parse = [codec, place](DeviceState& state, std::string_view text) -> Result<bool> {
     auto value = codec.Parse(text);
-    if (!value) return Failure{value.error()};
+    if (!value) return value.failure();
     place(state) = std::move(*value);
     return true;
   };
@@ -314,7 +314,7 @@ Result<bool> ParseUsbModeGadget(DeviceState& s, std::string_view key, std::strin
   std::optional<long long> mode = ParseInt(key.substr(kUsbModeKeyPrefix.size()));
   if (!mode || *mode < 1 || *mode > 255) return Failure{"expected a mode 1..255 in the key"};
   Result<std::string> gadget = DeviceNameCodec{}.Parse(v);
-  if (!gadget) return Failure{gadget.error()};
+  if (!gadget) return gadget.failure();
   s.linuxHardware.usbModeGadgets[static_cast<uint32_t>(*mode)] = std::move(*gadget);
   return true;
 }
@@ -390,7 +390,7 @@ ProfileResult ParseProfile(std::string_view text, std::string_view origin) {
 
 Result<ProfileResult> ReadProfileFile(const std::string& path) {
   Result<std::string> text = ce::Host().readWholeFile(path, kMaxProfileSize, FileKind::kRegular);
-  if (!text) return Failure{text.error()};
+  if (!text) return text.failure();
   ProfileResult result = ParseProfile(*text, path);
   std::filesystem::path state = result.state.stateFile;
   if (!state.empty() && state.is_relative()) {

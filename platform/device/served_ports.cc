@@ -94,7 +94,7 @@ Result<bool> HeldLive(const std::string& stateFile, uint32_t number, const std::
   std::optional<off_t> byte = LockByte(number, path);
   if (!byte) return false;
   Result<FileDescriptor> fd = OpenLockFile(stateFile, O_RDONLY);
-  if (!fd) return Failure{fd.error()};
+  if (!fd) return fd.failure();
   if (fd->get() < 0) return false;
   flock lock = ByteLock(*byte);
   if (Host().fcntl(fd->get(), F_OFD_GETLK, &lock) != 0) {
@@ -129,11 +129,11 @@ Result<ServedPortClaim> ClaimServedPort(DeviceState& state, uint32_t number,
   auto mapped = state.sharedSerialPorts.find(number);
   if (mapped != state.sharedSerialPorts.end()) {
     Result<bool> live = HeldLive(state.stateFile, number, mapped->second);
-    if (!live) return Failure{live.error()};
+    if (!live) return live.failure();
     if (*live) return Failure{PortName(number) + " is served already, on " + mapped->second};
   }
   Result<FileDescriptor> fd = OpenLockFile(state.stateFile, O_RDWR | O_CREAT);
-  if (!fd) return Failure{fd.error()};
+  if (!fd) return fd.failure();
   flock lock = ByteLock(*byte);
   if (Host().fcntl(fd->get(), F_OFD_SETLK, &lock) != 0) {
     return Failure{ServedPortsLockPath(state.stateFile) + ": cannot lock " + PortName(number) +
