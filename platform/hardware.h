@@ -31,23 +31,23 @@ class Hardware {
   // The backlight in its own steps, 0 (darkest) .. HighestBacklightLevel().
   virtual Result<uint32_t> HighestBacklightLevel() = 0;
   virtual Result<uint32_t> BacklightLevel() = 0;
-  virtual Result<bool> SetBacklightLevel(uint32_t level) = 0;
+  virtual Result<void> SetBacklightLevel(uint32_t level) = 0;
 
   // Whether the display can be switched at all; without that the power calls fail.
   virtual bool HasDisplayPowerControl() = 0;
   // The display power state, one of kDisplayOn .. kDisplayOff.
   virtual Result<uint32_t> DisplayPower() = 0;
-  virtual Result<bool> SetDisplayPower(uint32_t state) = 0;
+  virtual Result<void> SetDisplayPower(uint32_t state) = 0;
 
-  // Whether the USB controller can be used at all (the device layer opens).
-  virtual Result<bool> OpenUsbDevice() = 0;
+  // Succeeds when the USB controller can be used at all (the device layer opens).
+  virtual Result<void> OpenUsbDevice() = 0;
   // The status word: bit value 1 a cable, bit value 2 a PC (a host) at its other end.
   virtual Result<int32_t> UsbStatus() = 0;
   // The function mode in force, 0 for none.
   virtual Result<uint32_t> UsbFunctionMode() = 0;
   // Chooses the mode EnableUsbFunction puts in force.
-  virtual Result<bool> SetUsbFunctionMode(uint32_t mode) = 0;
-  virtual Result<bool> EnableUsbFunction() = 0;
+  virtual Result<void> SetUsbFunctionMode(uint32_t mode) = 0;
+  virtual Result<void> EnableUsbFunction() = 0;
 
   // The inserted card's CID; a failure when there is no card.
   virtual Result<SdCid> SdCardCid() = 0;

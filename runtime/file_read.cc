@@ -19,9 +19,7 @@ namespace {
 Result<void> CheckDescriptor(int fd, const std::string& name, FileKind kind) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return SystemFailure(name, errno);
-  Result<bool> checked = CheckKind(info, name, kind);
-  if (!checked) return checked.failure();
-  return {};
+  return CheckKind(info, name, kind);
 }
 
 Failure TooLarge(const std::string& name, std::size_t limit) {
@@ -35,12 +33,12 @@ Failure SystemFailure(const std::string& name, int error) {
   return Failure{name + ": " + std::strerror(error), ErrorCode::kSystem, error};
 }
 
-Result<bool> CheckKind(const struct stat& info, const std::string& name, FileKind kind) {
+Result<void> CheckKind(const struct stat& info, const std::string& name, FileKind kind) {
   if (S_ISDIR(info.st_mode)) return Failure{name + ": is a directory", ErrorCode::kInvalidInput};
   if (kind == FileKind::kRegular && !S_ISREG(info.st_mode)) {
     return Failure{name + ": not a regular file", ErrorCode::kInvalidInput};
   }
-  return true;
+  return {};
 }
 
 FileDescriptor::~FileDescriptor() {
@@ -65,7 +63,7 @@ Result<FileDescriptor> OpenForReading(const std::string& path, FileKind kind) {
   if (kind == FileKind::kRegular) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return SystemFailure(path, errno);
-    Result<bool> named = CheckKind(info, path, kind);
+    Result<void> named = CheckKind(info, path, kind);
     if (!named) return named.failure();
   }
   // An input may be a FIFO whose writer comes later, and waiting for it is what a Unix tool does.

@@ -44,7 +44,7 @@ Result<FileDescriptor> OpenForReading(const std::string& path, FileKind kind);
 
 // Whether a file with the status `info` (from stat, fstat or lstat) may be read as `kind`; the
 // refusal names it `name`.
-Result<bool> CheckKind(const struct stat& info, const std::string& name, FileKind kind);
+Result<void> CheckKind(const struct stat& info, const std::string& name, FileKind kind);
 
 // Checks an already open descriptor (standard input, say) named `name` in messages as an input:
 // a directory is refused.

@@ -23,8 +23,8 @@ constexpr int kPowerRecordSize = static_cast<int>(PowerRecord::kSize);
 
 // The escape's answer for a change of the display's power: 1, or an error when the hardware did
 // not take it (it has said why).
-int Answer(const Result<bool>& change) {
-  if (change && *change) return 1;
+int Answer(const Result<void>& change) {
+  if (change) return 1;
   SetLastError(kErrorGenFailure);
   return -1;
 }

@@ -26,6 +26,7 @@
 #include "platform/ce/threads.h"
 #include "platform/ce/tick_count.h"
 #include "platform/device/control.h"
+#include "platform/device/profile.h"
 #include "platform/device/served_ports.h"
 #include "platform/device/state_file.h"
 #include "platform/linux/linux_hardware.h"
@@ -142,14 +143,20 @@ std::string SuspendWithARefusedRename(const char* call, int error) {
   return Suspend(call, error);
 }
 
-// A server's claim of a port whose lock it cannot take: refused with the reason, mapping nothing.
-std::string ClaimPort(const char* call, int error) {
-  std::string outcome;
+// A server's claim of COM2 on a terminal, the failure armed within the device access.
+Result<sim::ServedPortClaim> ClaimCom2(const char* call, int error) {
+  Result<sim::ServedPortClaim> claim = Failure{"the device access did not run"};
   sim::Update([&](sim::DeviceState& state) {
     Arm(call, error);
-    Result<sim::ServedPortClaim> claim = sim::ClaimServedPort(state, 2, "/dev/pts/4242");
-    outcome = claim ? "ok" : claim.error().substr(claim.error().find("cannot lock"));
+    claim = sim::ClaimServedPort(state, 2, "/dev/pts/4242");
   });
+  return claim;
+}
+
+// A server's claim of a port whose lock it cannot take: refused with the reason, mapping nothing.
+std::string ClaimPort(const char* call, int error) {
+  Result<sim::ServedPortClaim> claim = ClaimCom2(call, error);
+  std::string outcome = claim ? "ok" : claim.error().substr(claim.error().find("cannot lock"));
   return sim::Snapshot().sharedSerialPorts.empty() ? outcome : outcome + ", and mapped";
 }
 
@@ -165,9 +172,9 @@ std::string DecodeShiftJis(const char* call, int error) {
 
 // A step of the Linux back-end over a tree with one backlight and one SD card, every call from
 // the first armed one on failing, as on a disk that has gone away; armed after the backlight was
-// found when `foundFirst`. "ok", or the reason the step failed with.
+// found when `foundFirst`. The step's result.
 template <class Step>
-std::string OnLinuxHardware(const char* call, int error, bool foundFirst, Step step) {
+auto RunOnLinuxHardware(const char* call, int error, bool foundFirst, Step step) {
   TempDir tree;
   const std::pair<const char*, const char*> files[] = {
       {"sys/class/backlight/panel/max_brightness", "9\n"},
@@ -181,10 +188,19 @@ std::string OnLinuxHardware(const char* call, int error, bool foundFirst, Step s
   linuxhw::Settings settings;
   settings.root = tree.path();
   linuxhw::LinuxHardware hardware(settings);
-  if (foundFirst && !hardware.BacklightLevel()) return "the backlight was not found";
+  if (foundFirst) {
+    EXPECT_TRUE(hardware.BacklightLevel()) << "the backlight was not found";
+  }
   EXPECT_TRUE(sim::FailHostCallFrom(call, 1, error));
   auto result = step(hardware);
   ce::RestoreHostCalls();
+  return result;
+}
+
+// The same step told as "ok", or the reason it failed with.
+template <class Step>
+std::string OnLinuxHardware(const char* call, int error, bool foundFirst, Step step) {
+  auto result = RunOnLinuxHardware(call, error, foundFirst, step);
   return result ? "ok" : result.error().substr(result.error().rfind(": ") + 2);
 }
 
@@ -329,6 +345,46 @@ bool OpenedAboveClosedStandardDescriptors() {
   bool kept = true;
   for (int fd : opened) kept = kept && fd > 2 && (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0;
   return kept;
+}
+
+// A failed host call reaches the caller as a system failure carrying the host's errno, whichever
+// reader or writer met it, so a caller can tell what the host refused.
+TEST_F(HostCallFailure, AFailedHostCallIsPassedOnAsASystemFailureWithItsErrno) {
+  struct Case {
+    const char* call;
+    int error;
+    ResultStatus (*step)(const char* call, int error);
+  };
+  const Case cases[] = {
+      {"opendir", EACCES,
+       [](const char* c, int e) -> ResultStatus {
+         return RunOnLinuxHardware(c, e, false, ReadCard);
+       }},
+      {"read", EIO,
+       [](const char* c, int e) -> ResultStatus {
+         return RunOnLinuxHardware(c, e, true, [](auto& h) { return h.BacklightLevel(); });
+       }},
+      {"write", ENOSPC,
+       [](const char* c, int e) -> ResultStatus {
+         return RunOnLinuxHardware(c, e, true, [](auto& h) { return h.SetBacklightLevel(1); });
+       }},
+      {"open", EMFILE, [](const char* c, int e) -> ResultStatus { return ClaimCom2(c, e); }},
+      {"fcntl", EIO, [](const char* c, int e) -> ResultStatus { return ClaimCom2(c, e); }},
+      {"ReadWholeFile", EIO,
+       [](const char* c, int e) -> ResultStatus {
+         TempFile profile("usb.status = 3\n");
+         Arm(c, e);
+         return sim::ReadProfileFile(profile.path());
+       }},
+  };
+  ShareStateThroughFile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ResultStatus result = c.step(c.call, c.error);
+    ce::RestoreHostCalls();
+    EXPECT_EQ(result.code(), ErrorCode::kSystem) << result.error();
+    EXPECT_EQ(result.systemError(), c.error);
+  }
 }
 
 TEST(HostCallDescriptors, SitAboveTheStandardOnesAndCloseOnExec) {

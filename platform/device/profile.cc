@@ -96,7 +96,7 @@ struct SdCidCodec {
   Result<Value> Parse(std::string_view text) const {
     if (text == "none") return Value{};
     Result<std::vector<uint8_t>> bytes = digits.Parse(text);
-    if (!bytes) return Failure{bytes.error()};
+    if (!bytes) return bytes.failure();
     SdCid cid{};
     std::copy(bytes->begin(), bytes->end(), cid.begin());
     return Value{cid};
@@ -133,7 +133,7 @@ struct HostBackedCodec {
     if (text == "host") return Value{};
     if (allowsNone && text == "none") return Value{Source::kNone, {}};
     auto value = given.Parse(text);
-    if (!value) return Failure{value.error()};
+    if (!value) return value.failure();
     return Value{Source::kGiven, std::move(*value)};
   }
   std::string Print(const Value& reading) const {
@@ -181,18 +181,18 @@ struct At {
 // carries, written back from it (none for a key that belongs to this process).
 struct Field {
   std::string key;
-  std::function<Result<bool>(DeviceState&, std::string_view)> parse;
+  std::function<Result<void>(DeviceState&, std::string_view)> parse;
   std::function<std::string(const DeviceState&)> print;
 };
 
 // A key of this process's own, read into the member `place` reaches.
 template <class Codec, class Place>
 Field OwnField(std::string key, Codec codec, Place place) {
-  auto parse = [codec, place](DeviceState& state, std::string_view text) -> Result<bool> {
+  auto parse = [codec, place](DeviceState& state, std::string_view text) -> Result<void> {
     auto value = codec.Parse(text);
-    if (!value) return Failure{value.error()};
+    if (!value) return value.failure();
     place(state) = std::move(*value);
-    return true;
+    return {};
   };
   return {std::move(key), parse, nullptr};
 }
@@ -310,25 +310,25 @@ namespace {
 // linux.usb_mode.N = the gadget that serves USB function mode N (1..255).
 constexpr std::string_view kUsbModeKeyPrefix = "linux.usb_mode.";
 
-Result<bool> ParseUsbModeGadget(DeviceState& s, std::string_view key, std::string_view v) {
+Result<void> ParseUsbModeGadget(DeviceState& s, std::string_view key, std::string_view v) {
   std::optional<long long> mode = ParseInt(key.substr(kUsbModeKeyPrefix.size()));
   if (!mode || *mode < 1 || *mode > 255) return Failure{"expected a mode 1..255 in the key"};
   Result<std::string> gadget = DeviceNameCodec{}.Parse(v);
-  if (!gadget) return Failure{gadget.error()};
+  if (!gadget) return gadget.failure();
   s.linuxHardware.usbModeGadgets[static_cast<uint32_t>(*mode)] = std::move(*gadget);
-  return true;
+  return {};
 }
 
 // Runs `parse` on one line's value, or says why the value is bad.
 template <class Parse>
-Result<bool> ApplyValue(std::string_view key, std::string_view value, Parse parse) {
+Result<void> ApplyValue(std::string_view key, std::string_view value, Parse parse) {
   // A line break would split the setting when it is written back as a line.
-  Result<bool> applied = value.find_first_of("\r\n") != std::string_view::npos
+  Result<void> applied = value.find_first_of("\r\n") != std::string_view::npos
                              ? Failure{"expected one line"}
                              : parse();
-  if (applied) return true;
-  return Failure{"bad value '" + Quoted(value) + "' for " + std::string(key) + ": " +
-                 applied.error()};
+  if (applied) return {};
+  return applied.failure("bad value '" + Quoted(value) + "' for " + std::string(key) + ": " +
+                         applied.error());
 }
 
 // Whether the two paths name one file (the same inode, through a link or another spelling).
@@ -342,7 +342,7 @@ bool SameFile(const std::string& first, const std::string& second) {
 
 }  // namespace
 
-Result<bool> ApplySetting(DeviceState& state, std::string_view key, std::string_view value) {
+Result<void> ApplySetting(DeviceState& state, std::string_view key, std::string_view value) {
   for (const Field& field : Fields()) {
     if (field.key == key) return ApplyValue(key, value, [&] { return field.parse(state, value); });
   }
@@ -378,7 +378,7 @@ ProfileResult ParseProfile(std::string_view text, std::string_view origin) {
       continue;
     }
     std::string_view key = Trim(line.substr(0, equals));
-    Result<bool> applied = ApplySetting(result.state, key, Trim(line.substr(equals + 1)));
+    Result<void> applied = ApplySetting(result.state, key, Trim(line.substr(equals + 1)));
     if (applied) {
       result.keys.emplace_back(key);
     } else {
@@ -390,7 +390,7 @@ ProfileResult ParseProfile(std::string_view text, std::string_view origin) {
 
 Result<ProfileResult> ReadProfileFile(const std::string& path) {
   Result<std::string> text = ce::Host().readWholeFile(path, kMaxProfileSize, FileKind::kRegular);
-  if (!text) return Failure{text.error()};
+  if (!text) return text.failure();
   ProfileResult result = ParseProfile(*text, path);
   std::filesystem::path state = result.state.stateFile;
   if (!state.empty() && state.is_relative()) {

@@ -61,7 +61,7 @@ std::string_view Trim(std::string_view text);
 
 // Applies one `key = value` setting to a state, or fails with what is wrong. A value is one line
 // (a profile line cannot hold more).
-Result<bool> ApplySetting(DeviceState& state, std::string_view key, std::string_view value);
+Result<void> ApplySetting(DeviceState& state, std::string_view key, std::string_view value);
 
 // Reads the profile at `path`, a regular file of at most kMaxProfileSize bytes; the failure says
 // why it cannot be read ("PATH: is a directory", ...). A relative state file path is taken from the

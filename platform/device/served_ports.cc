@@ -68,10 +68,10 @@ Result<FileDescriptor> OpenLockFile(const std::string& stateFile, int flags) {
   FileDescriptor fd(Host().open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644));
   if (fd.get() < 0) {
     if (errno == ENOENT && (flags & O_CREAT) == 0) return FileDescriptor();
-    return Failure{path + ": " + std::strerror(errno)};
+    return SystemFailure(path, errno);
   }
   struct stat info {};
-  if (Host().fstat(fd.get(), &info) != 0) return Failure{path + ": " + std::strerror(errno)};
+  if (Host().fstat(fd.get(), &info) != 0) return SystemFailure(path, errno);
   if (!S_ISREG(info.st_mode)) return Failure{path + ": not a regular file"};
   if (std::string foreign = ForeignOwner(info); !foreign.empty()) {
     return Failure{path + ": " + foreign};
@@ -94,11 +94,11 @@ Result<bool> HeldLive(const std::string& stateFile, uint32_t number, const std::
   std::optional<off_t> byte = LockByte(number, path);
   if (!byte) return false;
   Result<FileDescriptor> fd = OpenLockFile(stateFile, O_RDONLY);
-  if (!fd) return Failure{fd.error()};
+  if (!fd) return fd.failure();
   if (fd->get() < 0) return false;
   flock lock = ByteLock(*byte);
   if (Host().fcntl(fd->get(), F_OFD_GETLK, &lock) != 0) {
-    return Failure{ServedPortsLockPath(stateFile) + ": " + std::strerror(errno)};
+    return SystemFailure(ServedPortsLockPath(stateFile), errno);
   }
   return lock.l_type == F_WRLCK;
 }
@@ -129,15 +129,17 @@ Result<ServedPortClaim> ClaimServedPort(DeviceState& state, uint32_t number,
   auto mapped = state.sharedSerialPorts.find(number);
   if (mapped != state.sharedSerialPorts.end()) {
     Result<bool> live = HeldLive(state.stateFile, number, mapped->second);
-    if (!live) return Failure{live.error()};
+    if (!live) return live.failure();
     if (*live) return Failure{PortName(number) + " is served already, on " + mapped->second};
   }
   Result<FileDescriptor> fd = OpenLockFile(state.stateFile, O_RDWR | O_CREAT);
-  if (!fd) return Failure{fd.error()};
+  if (!fd) return fd.failure();
   flock lock = ByteLock(*byte);
   if (Host().fcntl(fd->get(), F_OFD_SETLK, &lock) != 0) {
+    int error = errno;
     return Failure{ServedPortsLockPath(state.stateFile) + ": cannot lock " + PortName(number) +
-                   " (" + std::strerror(errno) + ")"};
+                       " (" + std::strerror(error) + ")",
+                   ErrorCode::kSystem, error};
   }
   state.sharedSerialPorts[number] = path;
   return std::move(*fd);

@@ -18,7 +18,7 @@ class SimulatedHardware final : public hw::Hardware {
   Result<uint32_t> BacklightLevel() override {
     return WithDevice([](const DeviceState& s) { return s.backlightLevel; });
   }
-  Result<bool> SetBacklightLevel(uint32_t level) override {
+  Result<void> SetBacklightLevel(uint32_t level) override {
     return Change([level](DeviceState& s) { s.backlightLevel = level; });
   }
 
@@ -28,12 +28,17 @@ class SimulatedHardware final : public hw::Hardware {
   Result<uint32_t> DisplayPower() override {
     return WithDevice([](const DeviceState& s) { return s.displayPower; });
   }
-  Result<bool> SetDisplayPower(uint32_t state) override {
+  Result<void> SetDisplayPower(uint32_t state) override {
     return Change([state](DeviceState& s) { s.displayPower = state; });
   }
 
-  Result<bool> OpenUsbDevice() override {
-    return WithDevice([](const DeviceState& s) { return s.usbOpenSucceeds; });
+  Result<void> OpenUsbDevice() override {
+    return WithDevice([](const DeviceState& s) -> Result<void> {
+      if (!s.usbOpenSucceeds) {
+        return Failure{"the USB device layer does not open (usb.open = fail)"};
+      }
+      return {};
+    });
   }
   Result<int32_t> UsbStatus() override {
     return WithDevice([](const DeviceState& s) { return s.usbStatus; });
@@ -41,10 +46,10 @@ class SimulatedHardware final : public hw::Hardware {
   Result<uint32_t> UsbFunctionMode() override {
     return WithDevice([](const DeviceState& s) { return s.usbFunctionMode; });
   }
-  Result<bool> SetUsbFunctionMode(uint32_t mode) override {
+  Result<void> SetUsbFunctionMode(uint32_t mode) override {
     return Change([mode](DeviceState& s) { s.usbFunctionMode = mode; });
   }
-  Result<bool> EnableUsbFunction() override { return true; }
+  Result<void> EnableUsbFunction() override { return {}; }
 
   Result<hw::SdCid> SdCardCid() override {
     return WithDevice([](const DeviceState& s) -> Result<hw::SdCid> {
@@ -68,13 +73,13 @@ class SimulatedHardware final : public hw::Hardware {
 
  private:
   template <class F>
-  static Result<bool> Change(F change) {
+  static Result<void> Change(F change) {
     return ChangeDevice(
-        [&change](DeviceState& s) -> Result<bool> {
+        [&change](DeviceState& s) -> Result<void> {
           change(s);
-          return true;
+          return {};
         },
-        Result<bool>(kNotStored));
+        Result<void>(kNotStored));
   }
 };
 

@@ -66,11 +66,11 @@ Result<std::optional<FileIdentity>> RegularFileOrNothing(const std::string& path
   struct stat info {};
   if (Host().lstat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return std::optional<FileIdentity>();
-    return Failure{path + ": " + ErrorText(errno)};
+    return SystemFailure(path, errno);
   }
   if (S_ISLNK(info.st_mode)) return Failure{path + ": is a symbolic link"};
-  Result<bool> kind = CheckKind(info, path, FileKind::kRegular);
-  if (!kind) return Failure{kind.error()};
+  Result<void> kind = CheckKind(info, path, FileKind::kRegular);
+  if (!kind) return kind.failure();
   return std::optional(IdentityOf(info));
 }
 
@@ -83,7 +83,8 @@ Result<std::string> MoveAside(const std::string& path) {
     if (Host().renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
       return aside;
     }
-    if (errno != EEXIST) return Failure{ErrorText(errno)};
+    int error = errno;
+    if (error != EEXIST) return Failure{ErrorText(error), ErrorCode::kSystem, error};
   }
 }
 
@@ -112,7 +113,7 @@ Result<std::pair<int, std::string>> CreateTemporary(const std::string& path) {
     if (fd >= 0) return std::pair(fd, std::move(name));
     error = errno;
   }
-  return Failure{ErrorText(error)};
+  return Failure{ErrorText(error), ErrorCode::kSystem, error};
 }
 
 // Gives the new file `fd` the owner and mode of the file it replaces. Only root may give a file

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "runtime/descriptors.h"
 
@@ -64,7 +63,7 @@ int FailedClose(int error, int fd) {
 }
 
 Result<std::string> FailedRead(int error, const std::string& path, size_t, FileKind) {
-  return Failure{path + ": " + std::strerror(error)};
+  return SystemFailure(path, error);
 }
 
 iconv_t FailedIconvOpen(int error, const char*, const char*) {

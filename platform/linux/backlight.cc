@@ -70,13 +70,13 @@ Result<uint32_t> ReadBrightness(const BacklightDevice& device) {
   return ReadNumber(device.brightness, device.max);
 }
 
-Result<bool> WriteBrightness(const BacklightDevice& device, uint32_t value, int* hostError) {
+Result<void> WriteBrightness(const BacklightDevice& device, uint32_t value) {
   if (value > device.max) {
     return Failure{device.brightness + ": " + std::to_string(value) + " above the maximum " +
                        std::to_string(device.max),
                    ErrorCode::kInvalidInput};
   }
-  return WriteAttribute(device.brightness, std::to_string(value) + "\n", hostError);
+  return WriteAttribute(device.brightness, std::to_string(value) + "\n");
 }
 
 Result<uint32_t> ReadDisplayPower(const BacklightDevice& device) {
@@ -85,7 +85,7 @@ Result<uint32_t> ReadDisplayPower(const BacklightDevice& device) {
   return *power == kPowerUnblank ? hw::kDisplayOn : hw::kDisplayOff;
 }
 
-Result<bool> WriteDisplayPower(const BacklightDevice& device, uint32_t state) {
+Result<void> WriteDisplayPower(const BacklightDevice& device, uint32_t state) {
   if (state < hw::kDisplayOn || state > hw::kDisplayOff) {
     return Failure{"display power state " + std::to_string(state) + " outside 1..4"};
   }

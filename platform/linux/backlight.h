@@ -25,12 +25,12 @@ struct BacklightDevice {
 Result<BacklightDevice> FindBacklight(const Settings& settings);
 
 Result<uint32_t> ReadBrightness(const BacklightDevice& device);
-// The one write of a brightness value. `hostError` receives the host's errno when it refused the
-// open or the write (EACCES, EROFS: this process may not set it this way), else 0.
-Result<bool> WriteBrightness(const BacklightDevice& device, uint32_t value, int* hostError);
+// The one write of a brightness value. The host's refusal of the open or the write is a kSystem
+// failure with its errno (EACCES, EROFS: this process may not set it this way).
+Result<void> WriteBrightness(const BacklightDevice& device, uint32_t value);
 
 // The display power state (hw::kDisplayOn or hw::kDisplayOff), and setting one of the four.
 Result<uint32_t> ReadDisplayPower(const BacklightDevice& device);
-Result<bool> WriteDisplayPower(const BacklightDevice& device, uint32_t state);
+Result<void> WriteDisplayPower(const BacklightDevice& device, uint32_t state);
 
 }  // namespace linuxhw

@@ -41,7 +41,7 @@ class Attribute {
 Result<void> CheckOpenedFile(int fd, const std::string& path, const struct stat* expected) {
   struct stat info {};
   if (ce::Host().fstat(fd, &info) != 0) return SystemFailure(path, errno);
-  Result<bool> regular = CheckKind(info, path, FileKind::kRegular);
+  Result<void> regular = CheckKind(info, path, FileKind::kRegular);
   if (!regular) return regular.failure();
   if (expected != nullptr && (info.st_dev != expected->st_dev || info.st_ino != expected->st_ino)) {
     return Failure{path + ": replaced while it was opened", ErrorCode::kInvalidInput};
@@ -111,15 +111,10 @@ Result<uint32_t> ReadNumber(const std::string& path, uint32_t max) {
   return value;
 }
 
-Result<bool> WriteAttribute(const std::string& path, std::string_view text, int* hostError) {
-  if (hostError != nullptr) *hostError = 0;
-  auto refused = [&](int error) {
-    if (hostError != nullptr) *hostError = error;
-    return SystemFailure(path, error);
-  };
+Result<void> WriteAttribute(const std::string& path, std::string_view text) {
   struct stat before {};
   if (ce::Host().fstatat(AT_FDCWD, path.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
-    return refused(errno);
+    return SystemFailure(path, errno);
   }
   if (S_ISLNK(before.st_mode)) {
     return Failure{path + ": a symbolic link, not an attribute", ErrorCode::kInvalidInput};
@@ -129,17 +124,17 @@ Result<bool> WriteAttribute(const std::string& path, std::string_view text, int*
   }
   int fd =
       ce::Host().open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-  if (fd < 0) return refused(errno);
+  if (fd < 0) return SystemFailure(path, errno);
   Attribute closer(fd);
   Result<void> same = CheckOpenedFile(fd, path, &before);
   if (!same) return same.failure();
   ssize_t written = ce::Host().write(fd, text.data(), text.size());
-  if (written < 0) return refused(errno);
+  if (written < 0) return SystemFailure(path, errno);
   if (static_cast<size_t>(written) != text.size()) {
     return Failure{path + ": took " + std::to_string(written) + " of " +
                    std::to_string(text.size()) + " bytes"};
   }
-  return true;
+  return {};
 }
 
 Result<std::vector<std::string>> DeviceNames(const std::string& folder) {

@@ -30,10 +30,9 @@ Result<uint32_t> ReadNumber(const std::string& path, uint32_t max);
 
 // Writes `text` into an existing attribute in one write, as the kernel takes a value. Only a
 // regular file is written: a symbolic link (checked before the open, and the open follows none)
-// or anything else is refused, and nothing is truncated. When the host refused the open or the
-// write, `hostError` (if given) receives its errno, else 0.
-Result<bool> WriteAttribute(const std::string& path, std::string_view text,
-                            int* hostError = nullptr);
+// or anything else is refused, and nothing is truncated. A refusal of the host is a kSystem
+// failure with its errno.
+Result<void> WriteAttribute(const std::string& path, std::string_view text);
 
 // The names in `folder` but "." and "..", in name order.
 Result<std::vector<std::string>> DeviceNames(const std::string& folder);

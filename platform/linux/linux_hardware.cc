@@ -27,16 +27,16 @@ Result<uint32_t> LinuxHardware::BacklightLevel() {
   return Reported(backlight_.With(ReadBrightness));
 }
 
-Result<bool> LinuxHardware::SetBacklightLevel(uint32_t level) {
-  return Reported(backlight_.With([level](const BacklightDevice& device) -> Result<bool> {
-    int hostError = 0;
-    Result<bool> written = WriteBrightness(device, level, &hostError);
+Result<void> LinuxHardware::SetBacklightLevel(uint32_t level) {
+  return Reported(backlight_.With([level](const BacklightDevice& device) -> Result<void> {
+    Result<void> written = WriteBrightness(device, level);
+    int hostError = written.systemError();
     if (written || (hostError != EACCES && hostError != EPERM && hostError != EROFS)) {
       return written;
     }
     // An ordinary user may not write sysfs: the login manager sets the level for the user of the
     // caller's session, as desktop programs change brightness.
-    Result<bool> asked = SetBrightnessThroughLoginManager(device.name, level);
+    Result<void> asked = SetBrightnessThroughLoginManager(device.name, level);
     if (asked) return asked;
     return written.failure(written.error() + "; " + asked.error());
   }));
@@ -52,14 +52,14 @@ Result<uint32_t> LinuxHardware::DisplayPower() {
   return Reported(backlight_.With(ReadDisplayPower));
 }
 
-Result<bool> LinuxHardware::SetDisplayPower(uint32_t state) {
+Result<void> LinuxHardware::SetDisplayPower(uint32_t state) {
   return Reported(backlight_.With(
       [state](const BacklightDevice& device) { return WriteDisplayPower(device, state); }));
 }
 
-Result<bool> LinuxHardware::OpenUsbDevice() {
+Result<void> LinuxHardware::OpenUsbDevice() {
   // The controller is the kernel's and always there; a missing one shows in each call.
-  return true;
+  return {};
 }
 
 Result<int32_t> LinuxHardware::UsbStatus() {
@@ -70,12 +70,12 @@ Result<uint32_t> LinuxHardware::UsbFunctionMode() {
   return Reported(gadgets_.With(BoundUsbMode));
 }
 
-Result<bool> LinuxHardware::SetUsbFunctionMode(uint32_t mode) {
+Result<void> LinuxHardware::SetUsbFunctionMode(uint32_t mode) {
   chosenUsbMode_.store(mode);
-  return true;
+  return {};
 }
 
-Result<bool> LinuxHardware::EnableUsbFunction() {
+Result<void> LinuxHardware::EnableUsbFunction() {
   uint32_t mode = chosenUsbMode_.load();
   return Reported(gadgets_.With([this, mode](const UsbGadgets& gadgets) {
     return usbPort_.With(

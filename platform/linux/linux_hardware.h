@@ -22,15 +22,15 @@ class LinuxHardware final : public hw::Hardware {
 
   Result<uint32_t> HighestBacklightLevel() override;
   Result<uint32_t> BacklightLevel() override;
-  Result<bool> SetBacklightLevel(uint32_t level) override;
+  Result<void> SetBacklightLevel(uint32_t level) override;
   bool HasDisplayPowerControl() override;
   Result<uint32_t> DisplayPower() override;
-  Result<bool> SetDisplayPower(uint32_t state) override;
-  Result<bool> OpenUsbDevice() override;
+  Result<void> SetDisplayPower(uint32_t state) override;
+  Result<void> OpenUsbDevice() override;
   Result<int32_t> UsbStatus() override;
   Result<uint32_t> UsbFunctionMode() override;
-  Result<bool> SetUsbFunctionMode(uint32_t mode) override;
-  Result<bool> EnableUsbFunction() override;
+  Result<void> SetUsbFunctionMode(uint32_t mode) override;
+  Result<void> EnableUsbFunction() override;
   Result<hw::SdCid> SdCardCid() override;
   Result<bool> Suspend() override;
   std::string Describe() override;

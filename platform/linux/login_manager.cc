@@ -110,7 +110,7 @@ std::string AwaitAnswer(const SdBusCalls& calls, SdBus* bus, const Answer& answe
 // Calls `member` of `interface` on the login manager's object `path` with the sd-bus signature
 // `types` and its arguments, and waits for the answer under the time-out.
 template <typename... Arguments>
-Result<bool> AskLoginManager(const char* path, const char* interface, const char* member,
+Result<void> AskLoginManager(const char* path, const char* interface, const char* member,
                              const char* types, Arguments... arguments) {
   auto deadline = std::chrono::steady_clock::now() + kAnswerTimeOut;
   Result<SdBusCalls> sdBus = LoadSdBus();
@@ -133,17 +133,19 @@ Result<bool> AskLoginManager(const char* path, const char* interface, const char
   sdBus->closeBus(bus);
   if (problem.empty()) problem = answer.refusal;
   if (!problem.empty()) return Failure{std::string("login manager ") + member + ": " + problem};
-  return true;
+  return {};
 }
 
 }  // namespace
 
 Result<bool> SuspendThroughLoginManager() {
-  return AskLoginManager("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "Suspend",
-                         "b", 0);
+  Result<void> asked = AskLoginManager("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                       "Suspend", "b", 0);
+  if (!asked) return asked.failure();
+  return true;
 }
 
-Result<bool> SetBrightnessThroughLoginManager(std::string_view backlightName, uint32_t value) {
+Result<void> SetBrightnessThroughLoginManager(std::string_view backlightName, uint32_t value) {
   // The name travels as a C string: one with a NUL in it would name another device.
   if (backlightName.find('\0') != std::string_view::npos) {
     return Failure{"login manager SetBrightness: the backlight's name holds a NUL byte",

@@ -21,7 +21,7 @@ Result<bool> SuspendThroughLoginManager();
 // Asks org.freedesktop.login1.Session.SetBrightness("backlight", backlightName, value) of the
 // caller's own session (/org/freedesktop/login1/session/auto), which sets the level for a user of
 // that session without write access to sysfs. `value` is in the device's own units
-// (0..max_brightness). True once the login manager has set it.
-Result<bool> SetBrightnessThroughLoginManager(std::string_view backlightName, uint32_t value);
+// (0..max_brightness). Succeeds once the login manager has set it.
+Result<void> SetBrightnessThroughLoginManager(std::string_view backlightName, uint32_t value);
 
 }  // namespace linuxhw

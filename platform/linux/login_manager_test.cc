@@ -32,10 +32,11 @@ namespace {
 
 using std::chrono::steady_clock;
 
-// Each call to the login manager, with the line the stand-in logs for it.
+// Each call to the login manager, with the line the stand-in logs for it. Only whether the call
+// succeeded and its failure are checked, so each result is kept as that part.
 struct LoginManagerCall {
   const char* member;
-  std::function<Result<bool>()> call;
+  std::function<ResultStatus()> call;
   const char* logged;
 };
 const LoginManagerCall kCalls[] = {
@@ -64,7 +65,7 @@ class LoginManager : public ::testing::Test {
     for (const LoginManagerCall& call : kCalls) {
       SCOPED_TRACE(call.member);
       auto start = steady_clock::now();
-      Result<bool> result = call.call();
+      ResultStatus result = call.call();
       auto took = steady_clock::now() - start;
       EXPECT_FALSE(result.ok());
       EXPECT_EQ(result.error(),
@@ -82,7 +83,7 @@ TEST_F(LoginManager, EachCallIsMadeOnceWithItsArguments) {
   std::string expectedLog;
   for (const LoginManagerCall& call : kCalls) {
     SCOPED_TRACE(call.member);
-    Result<bool> result = call.call();
+    ResultStatus result = call.call();
     EXPECT_TRUE(result.ok()) << result.error();
     expectedLog += call.logged;
     EXPECT_EQ(ReadFileOrFail(CallLog()), expectedLog);
@@ -94,7 +95,7 @@ TEST_F(LoginManager, ARefusalFailsTheCallWithTheErrorsMessageAndName) {
   std::string expectedLog;
   for (const LoginManagerCall& call : kCalls) {
     SCOPED_TRACE(call.member);
-    Result<bool> result = call.call();
+    ResultStatus result = call.call();
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error(), std::string("login manager ") + call.member +
                                   ": not in the active session"
@@ -131,7 +132,7 @@ TEST_F(LoginManager, WithoutALoginManagerOnTheBusTheCallFailsAndSaysSo) {
   ASSERT_NO_FATAL_FAILURE(StartBus());
   for (const LoginManagerCall& call : kCalls) {
     SCOPED_TRACE(call.member);
-    Result<bool> result = call.call();
+    ResultStatus result = call.call();
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.error().find("(org.freedesktop.DBus.Error.ServiceUnknown)"), std::string::npos)
         << result.error();
@@ -142,7 +143,7 @@ TEST_F(LoginManager, WithoutABusTheCallFailsAndNamesTheBus) {
   PrivateSystemBus::UseAddress("unix:path=" + dir_.File("no-bus"));
   for (const LoginManagerCall& call : kCalls) {
     SCOPED_TRACE(call.member);
-    Result<bool> result = call.call();
+    ResultStatus result = call.call();
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error().rfind("system bus: ", 0), 0U) << result.error();
   }
@@ -151,7 +152,7 @@ TEST_F(LoginManager, WithoutABusTheCallFailsAndNamesTheBus) {
 TEST_F(LoginManager, ABacklightNameWithANulIsRefusedBeforeAnyCall) {
   ASSERT_NO_FATAL_FAILURE(StartLoginManager());
   using namespace std::string_view_literals;
-  Result<bool> result = linuxhw::SetBrightnessThroughLoginManager("intel\0acpi_video0"sv, 1);
+  Result<void> result = linuxhw::SetBrightnessThroughLoginManager("intel\0acpi_video0"sv, 1);
   EXPECT_FALSE(result.ok());
   EXPECT_NE(result.error().find("NUL"), std::string::npos) << result.error();
   EXPECT_EQ(ReadFileOrFail(CallLog()), "");
@@ -196,7 +197,7 @@ TEST_F(LoginManager, ABacklightThisProcessMayNotWriteIsSetThroughTheSession) {
     Result<uint32_t> found = hardware.BacklightLevel();
     ASSERT_TRUE(found.ok()) << found.error();
     ce::FindHostCall("open")->FailFrom(1, c.writeError);
-    Result<bool> set = hardware.SetBacklightLevel(7);
+    Result<void> set = hardware.SetBacklightLevel(7);
     ce::RestoreHostCalls();
     EXPECT_EQ(set.ok(), c.succeeds) << (set ? "set" : set.error());
     if (!set) {
@@ -259,7 +260,7 @@ TEST_F(LoginManager, AsAnOrdinaryUserAReadOnlyBacklightIsSetThroughTheSession) {
           return 1;
         }
         linuxhw::LinuxHardware hardware(settings);
-        Result<bool> set = hardware.SetBacklightLevel(72000);
+        Result<void> set = hardware.SetBacklightLevel(72000);
         std::printf("%s\n", set ? "set" : set.error().c_str());
         return 0;
       },

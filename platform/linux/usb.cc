@@ -76,7 +76,7 @@ Result<uint32_t> BoundUsbMode(const UsbGadgets& gadgets) {
   return 0;
 }
 
-Result<bool> BindUsbMode(const UsbGadgets& gadgets, const UsbPort& port, uint32_t mode) {
+Result<void> BindUsbMode(const UsbGadgets& gadgets, const UsbPort& port, uint32_t mode) {
   std::string wanted;
   std::string target;
   if (mode != 0) {
@@ -97,13 +97,13 @@ Result<bool> BindUsbMode(const UsbGadgets& gadgets, const UsbPort& port, uint32_
   for (const auto& [gadgetMode, udc] : gadgets) {
     Result<std::string> bound = ReadAttribute(udc);
     if (!bound) return bound.failure();
-    if (gadgetMode == mode && *bound == wanted) return true;
+    if (gadgetMode == mode && *bound == wanted) return {};
     if (!bound->empty()) {
-      Result<bool> unbound = WriteAttribute(udc, "\n");
+      Result<void> unbound = WriteAttribute(udc, "\n");
       if (!unbound) return unbound;
     }
   }
-  if (mode == 0) return true;
+  if (mode == 0) return {};
   return WriteAttribute(target, wanted + "\n");
 }
 

@@ -41,6 +41,6 @@ Result<uint32_t> BoundUsbMode(const UsbGadgets& gadgets);
 
 // Puts `mode` in force: its gadget bound to the port's controller and every other mode's gadget
 // unbound; mode 0 unbinds them all.
-Result<bool> BindUsbMode(const UsbGadgets& gadgets, const UsbPort& port, uint32_t mode);
+Result<void> BindUsbMode(const UsbGadgets& gadgets, const UsbPort& port, uint32_t mode);
 
 }  // namespace linuxhw

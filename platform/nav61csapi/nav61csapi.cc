@@ -16,8 +16,8 @@ namespace {
 constexpr int32_t kFailed = 0;
 
 // 1 when the hardware took a change; kFailed when it did not (it has said why).
-int32_t Took(const Result<bool>& change) {
-  return change && *change ? 1 : kFailed;
+int32_t Took(const Result<void>& change) {
+  return change ? 1 : kFailed;
 }
 
 // Whether this process opened the device layer; a per-process fact kept with the device state.

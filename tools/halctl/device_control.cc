@@ -77,7 +77,7 @@ std::vector<std::string> ChangeableKeys() {
   return keys;
 }
 
-Result<bool> CheckSetting(std::string_view key, std::string_view value) {
+Result<void> CheckSetting(std::string_view key, std::string_view value) {
   sim::DeviceState scratch;
   return sim::ApplySetting(scratch, key, value);
 }
@@ -88,7 +88,7 @@ Change ChangeSettings(const std::vector<std::pair<std::string_view, std::string_
   sim::Update([&](sim::DeviceState& state) {
     changed = state;
     for (const auto& [key, value] : changes) {
-      Result<bool> applied = sim::ApplySetting(changed, key, value);
+      Result<void> applied = sim::ApplySetting(changed, key, value);
       if (!applied) result.refusals.push_back({key, value, applied.error()});
     }
     if (result.refusals.empty()) state = changed;

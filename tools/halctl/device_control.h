@@ -58,8 +58,9 @@ bool IsStateFileKey(std::string_view key);
 bool IsSharedKey(std::string_view key);
 // The keys a change may name: those the state file carries but the state file's own.
 std::vector<std::string> ChangeableKeys();
-// Whether the profile takes `key` = `value` at all; the failure is the profile reader's reason.
-Result<bool> CheckSetting(std::string_view key, std::string_view value);
+// Succeeds when the profile takes `key` = `value` at all; the failure is the profile reader's
+// reason.
+Result<void> CheckSetting(std::string_view key, std::string_view value);
 
 // A setting the profile reader refused, with its reason.
 struct Refusal {

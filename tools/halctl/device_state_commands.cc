@@ -73,7 +73,7 @@ std::string SettingProblem(const std::string& problem, std::string_view key,
 std::string UnsharedProblem(std::string_view key, std::string_view value) {
   if (device::IsStateFileKey(key)) return "the state file is named by the device profile only";
   if (device::IsSharedKey(key)) return {};
-  Result<bool> known = device::CheckSetting(key, value);
+  Result<void> known = device::CheckSetting(key, value);
   if (!known) return SettingProblem(known.error(), key, value);
   return Quoted(key) + " is never shared: each process's own profile sets it; nothing changed";
 }
