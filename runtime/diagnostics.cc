@@ -109,6 +109,13 @@ void Diagnose(std::string_view line) {
   errno = savedErrno;
 }
 
+void ProblemReporter::Report(const std::string& problem) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (problem == last_) return;
+  Diagnose(problem);
+  last_ = problem;
+}
+
 void DiagnoseAt(DiagnosticDestination destination, std::string_view line) {
   int savedErrno = errno;
   Say(destination, EscapedControls(line));

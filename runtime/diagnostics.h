@@ -3,6 +3,7 @@
 // never writes to an application's standard error behind its back. Tests install a capture.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,18 @@ DiagnosticChoice ChooseDiagnosticDestination(const char* value);
 // system log it is one LOG_USER message of level LOG_WARNING under the application's own
 // identity (the program's name unless it called openlog). Safe from any thread.
 void Diagnose(std::string_view line);
+
+// Says each problem through Diagnose once while it persists: a line equal to the last one this
+// reporter said is dropped, so a failing call that an application repeats does not flood it.
+// Safe from any thread.
+class ProblemReporter {
+ public:
+  void Report(const std::string& problem);
+
+ private:
+  std::mutex mutex_;
+  std::string last_;
+};
 
 // Says `line` at `destination` as Diagnose does, past the choice and any capture: Diagnose's
 // last step, for tests of each destination.

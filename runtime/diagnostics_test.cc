@@ -61,6 +61,15 @@ TEST(DiagnosticCapture, KeepsEachLineEscapedAndTheLatestCaptureWins) {
   EXPECT_EQ(outer.Text(), "first\nlast\n");
 }
 
+TEST(ProblemReporter, SaysAProblemOnceWhileItPersists) {
+  DiagnosticCapture capture;
+  ProblemReporter reporter;
+  for (const char* problem : {"gone", "gone", "gone", "back", "gone", "gone"}) {
+    reporter.Report(problem);
+  }
+  EXPECT_EQ(capture.Text(), "gone\nback\ngone\n");
+}
+
 TEST(DiagnosticCapture, LinesOfManyThreadsArriveWhole) {
   constexpr int kThreads = 8;
   constexpr int kLines = 200;

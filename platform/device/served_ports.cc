@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 #include "platform/device/profile.h"
@@ -104,13 +103,10 @@ Result<bool> HeldLive(const std::string& stateFile, uint32_t number, const std::
 }
 
 // One diagnostic, not repeated while the same problem persists (whichever thread reports it).
+// Never destroyed: calls may come from other libraries' exit-time teardown.
 void Report(const std::string& problem) {
-  static auto* mutex = new std::mutex;
-  static auto* last = new std::string;
-  std::lock_guard<std::mutex> lock(*mutex);
-  if (problem == *last) return;
-  Diagnose(problem);
-  *last = problem;
+  static auto* reporter = new ProblemReporter;
+  reporter->Report(problem);
 }
 
 }  // namespace

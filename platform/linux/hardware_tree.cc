@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 
 #include "platform/host/host_calls.h"
 #include "runtime/diagnostics.h"
@@ -160,12 +159,8 @@ Result<std::vector<std::string>> DeviceNames(const std::string& folder) {
 
 void ReportProblem(const std::string& problem) {
   // Never destroyed: calls may come from other libraries' exit-time teardown.
-  static auto* mutex = new std::mutex;
-  static auto* last = new std::string;
-  std::lock_guard<std::mutex> lock(*mutex);
-  if (problem == *last) return;
-  Diagnose(problem);
-  *last = problem;
+  static auto* reporter = new ProblemReporter;
+  reporter->Report(problem);
 }
 
 }  // namespace linuxhw
