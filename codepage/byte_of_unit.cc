@@ -32,6 +32,7 @@ ByteOfUnit::ByteOfUnit(const TCodePageVorel& record)
     if (page == kUnmapped) {
       if (pagesUsed == kPages) {
         page = kScanRecord;
+        allPaged_ = false;
       } else {
         page = pagesUsed++;
         pages_[page].fill('?');

@@ -23,6 +23,13 @@ class ByteOfUnit {
     return pages_[page][unit & 0xFF];
   }
 
+  // True when the pages hold every unit of the record (as they do unless it spreads over more
+  // pages than they have), so that Paged gives what the call operator gives.
+  bool AllPaged() const { return allPaged_; }
+  // The byte of `unit` from the pages alone, without the check for a unit the pages lack: a
+  // text's loop then has no branch. Only where AllPaged().
+  uint8_t Paged(char16_t unit) const { return pages_[pageOf_[unit >> 8]][unit & 0xFF]; }
+
  private:
   // Pages of 256 units; page 0 is units 0..255, and a page without entries shares the page of
   // '?'. Records that spread over more pages than this look the rest up in the record itself.
@@ -34,6 +41,7 @@ class ByteOfUnit {
 
   const TCodePageVorel& record_;
   uint32_t blockCount_;
+  bool allPaged_ = true;
   std::array<uint16_t, TCodePageVorel::kBlocks * TCodePageVorel::kBlockSize> blocks_;
   std::array<uint8_t, 256> pageOf_;
   std::array<std::array<uint8_t, 256>, kPages> pages_;

@@ -10,7 +10,7 @@
 #include "codepage/arabic_shaping.h"
 #include "codepage/byte_of_unit.h"
 #include "codepage/measured_length.h"
-#include "runtime/byte_order.h"
+#include "runtime/byte_table.h"
 
 namespace {
 
@@ -18,10 +18,8 @@ char16_t BaseCharacter(const TCodePageVorel& record, uint8_t byte) {
   return byte < 128 ? char16_t{byte} : record.unicode[byte - 128];
 }
 
-using CharacterTable = std::array<char16_t, 256>;
-
 // The character of every byte of a single-block record: ASCII below 128, the block above.
-void FillCharacterTable(const TCodePageVorel& record, CharacterTable& characterOf) {
+void FillCharacterTable(const TCodePageVorel& record, ByteCharacters& characterOf) {
   static constexpr auto kAscii = [] {
     std::array<char16_t, 128> ascii{};
     for (size_t unit = 0; unit < ascii.size(); ++unit) ascii[unit] = static_cast<char16_t>(unit);
@@ -34,15 +32,15 @@ void FillCharacterTable(const TCodePageVorel& record, CharacterTable& characterO
 // The eight characters of the bytes of `word`, lowest byte first, each a separate lookup so that
 // none waits for the store before it.
 template <size_t... k>
-void DecodeWord(const CharacterTable& characterOf, uint64_t word, char16_t* destination,
+void DecodeWord(const ByteCharacters& characterOf, uint64_t word, char16_t* destination,
                 std::index_sequence<k...>) {
   ((destination[k] = characterOf[static_cast<size_t>(word >> (8 * k) & 0xFF)]), ...);
 }
 
 // The bytes of `sizeof...(k)` units, read at once: the stores may alias the source, which would
 // otherwise be read again after each of them.
-template <size_t... k>
-void EncodeUnits(const ByteOfUnit& byteOf, const char16_t* source, char* destination,
+template <class ByteOf, size_t... k>
+void EncodeUnits(const ByteOf& byteOf, const char16_t* source, char* destination,
                  std::index_sequence<k...>) {
   std::array<char16_t, sizeof...(k)> units;
   std::memcpy(units.data(), source, sizeof units);
@@ -59,14 +57,26 @@ int32_t AsciiPrefix(const char16_t* source, int32_t length, char* destination) {
   return i;
 }
 
-// Looks up every unit from `from` on.
-void EncodeRest(const ByteOfUnit& byteOf, const char16_t* source, int32_t from, int32_t length,
-                char* destination) {
+// Looks up every unit from `from` on through `byteOf`.
+template <class ByteOf>
+void EncodeRestThrough(const ByteOf& byteOf, const char16_t* source, int32_t from, int32_t length,
+                       char* destination) {
   int32_t i = from;
   for (; i + 8 <= length; i += 8) {
     EncodeUnits(byteOf, source + i, destination + i, std::make_index_sequence<8>());
   }
   for (; i < length; ++i) destination[i] = static_cast<char>(byteOf(source[i]));
+}
+
+// Every unit from `from` on, from the pages alone where they hold the whole record.
+void EncodeRest(const ByteOfUnit& byteOf, const char16_t* source, int32_t from, int32_t length,
+                char* destination) {
+  if (byteOf.AllPaged()) {
+    auto paged = [&byteOf](char16_t unit) { return byteOf.Paged(unit); };
+    EncodeRestThrough(paged, source, from, length, destination);
+  } else {
+    EncodeRestThrough(byteOf, source, from, length, destination);
+  }
 }
 
 }  // namespace
@@ -121,15 +131,9 @@ int32_t TableByteToWide(const TCodePageVorel& record, const char* source, int32_
   const auto* bytes = reinterpret_cast<const uint8_t*>(source);
   if (record.blockCount != TCodePageVorel::kBlocks) {
     // Without contextual forms every byte has one character: one lookup in a full table.
-    CharacterTable characterOf;
+    ByteCharacters characterOf;
     FillCharacterTable(record, characterOf);
-    // Eight bytes read at once: the stores may alias the source, which would otherwise be read
-    // again byte by byte after each of them.
-    int32_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-      DecodeWord(characterOf, LoadLe64(bytes + i), destination + i, std::make_index_sequence<8>());
-    }
-    for (; i < length; ++i) destination[i] = characterOf[bytes[i]];
+    DecodeThroughByteTable(characterOf, bytes, static_cast<size_t>(length), destination);
     destination[length] = u'\0';
     return length + 1;
   }

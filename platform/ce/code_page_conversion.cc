@@ -20,6 +20,7 @@
 #include "platform/device/device.h"
 #include "platform/host/host_calls.h"
 #include "runtime/byte_order.h"
+#include "runtime/byte_table.h"
 #include "runtime/unicode_units.h"
 
 namespace ce {
@@ -29,7 +30,7 @@ constexpr WCHAR kReplacement = 0xFFFD;
 constexpr char kUtf8Replacement[] = "\xEF\xBF\xBD";
 
 struct SingleByteTables {
-  std::array<WCHAR, 256> toUnicode;        // U+FFFD for a byte the code page leaves undefined
+  ByteCharacters toUnicode;                // U+FFFD for a byte the code page leaves undefined
   std::array<uint8_t, 65536> fromUnicode;  // 0 for a unit without a byte (except U+0000)
 };
 
@@ -211,7 +212,7 @@ int32_t DecodeSingleByte(const HostCodePage& page, const uint8_t* source, int32_
     return 0;
   }
   const SingleByteTables& tables = TablesOf(page);
-  for (int32_t i = 0; i < length; ++i) destination[i] = tables.toUnicode[source[i]];
+  DecodeThroughByteTable(tables.toUnicode, source, static_cast<size_t>(length), destination);
   return length;
 }
 
