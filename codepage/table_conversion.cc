@@ -29,14 +29,6 @@ void FillCharacterTable(const TCodePageVorel& record, ByteCharacters& characterO
   std::copy_n(record.unicode, TCodePageVorel::kBlockSize, characterOf.begin() + 128);
 }
 
-// The eight characters of the bytes of `word`, lowest byte first, each a separate lookup so that
-// none waits for the store before it.
-template <size_t... k>
-void DecodeWord(const ByteCharacters& characterOf, uint64_t word, char16_t* destination,
-                std::index_sequence<k...>) {
-  ((destination[k] = characterOf[static_cast<size_t>(word >> (8 * k) & 0xFF)]), ...);
-}
-
 // The bytes of `sizeof...(k)` units, read at once: the stores may alias the source, which would
 // otherwise be read again after each of them.
 template <class ByteOf, size_t... k>
