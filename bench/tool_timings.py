@@ -69,14 +69,14 @@ def catalogue_lines(locale):
 
 def script_lines(script):
     """The lines of a script's sources that its code page encodes and that hold its letters."""
-    name, _, _, languages, locales, letter = script
+    name, code_page, _, languages, locales, letter = script
     sources = [manual_page_lines(language) for language in languages] + \
         [catalogue_lines(locale) for locale in locales]
     lines = []
     for source in sources:
         for line in source:
             try:
-                line.encode("cp" + script[1])
+                line.encode("cp" + code_page)
             except UnicodeEncodeError:
                 continue
             if any(letter(c) for c in line):

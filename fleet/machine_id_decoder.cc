@@ -19,6 +19,11 @@ constexpr int32_t kMaxBytes = kSessionKeySize + kIdentityTextLimit - kRc5BlockSi
 // The characters of the longest code: its bytes' hexadecimal digits padded to whole groups.
 constexpr size_t kMaxCodeLength = (2 * kMaxBytes + 9) / 10 * 8;
 
+// The spaces and hyphens people type between a code's groups.
+bool IsCodeSeparator(char c) {
+  return c == ' ' || c == '-';
+}
+
 bool IsUpperHexDigit(uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
@@ -41,7 +46,7 @@ bool IdentifierOf(const std::vector<uint8_t>& text, std::string& identifier) {
 std::string WithoutCodeSeparators(std::string_view code) {
   std::string characters;
   for (char c : code) {
-    if (c != ' ' && c != '-') characters += c;
+    if (!IsCodeSeparator(c)) characters += c;
   }
   return characters;
 }
@@ -52,7 +57,7 @@ Result<std::vector<uint8_t>> ReadIdentityCodeBytes(std::string_view code) {
   uint8_t digits[kMaxCodeLength];
   size_t length = 0;
   for (char c : code) {
-    if (c == ' ' || c == '-') continue;
+    if (IsCodeSeparator(c)) continue;
     int32_t digit = Base32Value(c);
     if (digit < 0) {
       return Failure{"a character outside the code alphabet", ErrorCode::kInvalidInput};
