@@ -18,7 +18,6 @@
 namespace {
 
 constexpr const char* kVariable = "VORELHAL_LOG";
-// How much of an unknown value the complaint quotes.
 
 struct Sink {
   DiagnosticDestination destination = DiagnosticDestination::kStandardError;

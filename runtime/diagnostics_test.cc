@@ -182,10 +182,6 @@ std::optional<std::vector<std::string>> SystemLogMessages(const char* identity,
   return messages;
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 TEST(DiagnosticDestinations, TheSystemLogGetsAUserWarningUnderTheApplicationsIdentity) {
   struct Case {
     const char* identity;
@@ -202,7 +198,7 @@ TEST(DiagnosticDestinations, TheSystemLogGetsAUserWarningUnderTheApplicationsIde
     const std::string& message = messages->front();
     // LOG_USER (8) with LOG_WARNING (4), whatever facility openlog chose.
     EXPECT_EQ(message.substr(0, 4), "<12>") << message;
-    EXPECT_TRUE(EndsWith(message, c.ending)) << message;
+    EXPECT_TRUE(message.ends_with(c.ending)) << message;
   }
 }
 

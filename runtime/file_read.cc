@@ -22,15 +22,15 @@ Result<void> CheckDescriptor(int fd, const std::string& name, FileKind kind) {
   return CheckKind(info, name, kind);
 }
 
-Failure TooLarge(const std::string& name, std::size_t limit) {
-  return Failure{name + ": too large (over " + std::to_string(limit) + " bytes)",
-                 ErrorCode::kInvalidInput};
-}
-
 }  // namespace
 
 Failure SystemFailure(const std::string& name, int error) {
   return Failure{name + ": " + std::strerror(error), ErrorCode::kSystem, error};
+}
+
+Failure TooLarge(const std::string& name, std::size_t limit) {
+  return Failure{name + ": too large (over " + std::to_string(limit) + " bytes)",
+                 ErrorCode::kInvalidInput};
 }
 
 Result<void> CheckKind(const struct stat& info, const std::string& name, FileKind kind) {

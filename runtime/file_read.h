@@ -15,6 +15,9 @@ struct stat;
 // A failed host call on `name`: "NAME: " and the system's text for `error`.
 Failure SystemFailure(const std::string& name, int error);
 
+// An input of `name` longer than `limit` bytes: "NAME: too large (over LIMIT bytes)".
+Failure TooLarge(const std::string& name, std::size_t limit);
+
 // What a named file may be.
 enum class FileKind {
   kRegular,  // settings and keys: anything but a regular file (FIFO, device, socket) is refused

@@ -46,9 +46,6 @@ Result<std::string> CommandInput::ReadText(size_t limit) const {
   });
   if (!read) return read.failure();
   if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (text.size() > limit) {
-    return Failure{name_ + ": too large (over " + std::to_string(limit) + " bytes)",
-                   ErrorCode::kInvalidInput};
-  }
+  if (text.size() > limit) return TooLarge(name_, limit);
   return text;
 }

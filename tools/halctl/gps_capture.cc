@@ -21,9 +21,7 @@ ReplaySource CaptureSource(const CommandInput& capture, bool loop) {
       if (!got) return got;
       if (*got == 0) {
         if (!loop || !pass->gaveBytes) return got;
-        if (lseek(capture.fd(), 0, SEEK_SET) != 0) {
-          return Failure{capture.name() + ": " + std::strerror(errno), ErrorCode::kSystem, errno};
-        }
+        if (lseek(capture.fd(), 0, SEEK_SET) != 0) return SystemFailure(capture.name(), errno);
         *pass = Pass{};
         continue;
       }

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "runtime/file_read.h"
 
 OutputStream::OutputStream(int fd) : fd_(fd), terminal_(isatty(fd) != 0) {}
 
@@ -22,10 +23,7 @@ void OutputStream::EndRecord() {
 
 Result<void> OutputStream::Flush() {
   WriteHeld();
-  if (Failed()) {
-    return Failure{std::string("standard output: ") + std::strerror(error_), ErrorCode::kSystem,
-                   error_};
-  }
+  if (Failed()) return SystemFailure("standard output", error_);
   return {};
 }
 

@@ -86,7 +86,7 @@ exact 0 1 "VORELHAL_DEVICE=missing.txt $application $libraries 2>&1 > /dev/null 
 
 # The rest needs a second user: root runs these, as root and as nobody.
 if [[ $(id -u) -ne 0 ]]; then
-  echo "careful_files: skipped the set-user-ID, owner and read-only folder cases: they need root"
+  skip "the set-user-ID, owner and read-only folder cases: they need root"
   return 0
 fi
 chmod 755 "$work"

@@ -30,7 +30,7 @@ row 0 "" "" "timeout 2 cat $tty > got; [[ -s got ]] && cmp -n \$(wc -c < got) go
 if [[ $(id -u) -eq 0 ]] && getent group dialout > /dev/null; then
   row 0 "" "root:dialout 660" "stat -c '%U:%G %a' $tty"
 else
-  echo "gps_served: the terminal's group not checked: only root may give it to group dialout"
+  skip "the terminal's group: only root may give it to group dialout"
 fi
 row 1 "halctl: gps serve: COM3 is served already, on $tty" "$NOTHING" \
   "halctl --device dev.txt gps serve --replay $capture --port COM3"
@@ -44,7 +44,7 @@ if [[ $(id -u) -eq 0 ]]; then
     "" "halctl --device dev.txt gps COM3 --seconds 1"
   chown root state
 else
-  echo "gps_served: a state file of another user not tried: making one needs root (chown)"
+  skip "a state file of another user: making one needs root (chown)"
 fi
 
 # A server killed at once leaves its mapping behind; the next terminal made may get its name.
