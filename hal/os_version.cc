@@ -11,6 +11,7 @@
 #include "hal/vorelhal.h"
 #include "platform/ce/registry.h"
 #include "runtime/byte_order.h"
+#include "runtime/unicode_units.h"
 #include "strings/dstring.h"
 
 namespace {
@@ -34,7 +35,7 @@ size_t FittingLength(const char* text, size_t length) {
   if (length < kOsVersionBufferSize) return length;
   size_t fitting = kOsVersionBufferSize - 1;
   // A continuation byte at the cut belongs to a character that does not fit whole.
-  while (fitting > 0 && (static_cast<unsigned char>(text[fitting]) & 0xC0) == 0x80) --fitting;
+  while (fitting > 0 && IsContinuation(text[fitting])) --fitting;
   return fitting;
 }
 

@@ -137,7 +137,7 @@ std::unique_ptr<BmpEncodingTable> BuildBmpEncodingTable(const HostCodePage& page
   Iconv converter(page.iconvName, "UTF-32LE");
   if (!converter.ok()) return table;
   for (uint32_t unit = 0; unit < 65536; ++unit) {
-    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+    if (IsSurrogate(static_cast<WCHAR>(unit))) continue;
     char input[4];
     StoreLe32(input, unit);
     char* in = input;

@@ -43,8 +43,7 @@ int FcntlWith(int fd, int command, void* argument) {
 
 // A listing's descriptor too, which the host's opendir would put on the lowest free number.
 DIR* OpenDirectory(const char* path) {
-  int fd = AboveStandardDescriptors(
-      ::open(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  int fd = OpenFile(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY, 0);
   if (fd < 0) return nullptr;
   DIR* listing = ::fdopendir(fd);
   if (listing == nullptr) {
