@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/descriptors.h"
 #include "tools/halctl/command.h"
 #include "tools/halctl/device_control.h"
 #include "tools/halctl/gps_capture.h"
@@ -60,7 +61,8 @@ std::optional<gid_t> SerialPortGroup() {
 // master see a hang-up until an application opens it. What could not be done, or nothing; a group
 // this user may not give is told on standard error and the terminal stays as it was made.
 std::string PrepareTerminal(const PseudoTerminal& pty) {
-  FileDescriptor slave(open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  FileDescriptor slave(
+      AboveStandardDescriptors(open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)));
   termios line{};
   if (slave.get() < 0 || tcgetattr(slave.get(), &line) != 0) {
     return "cannot open " + pty.slavePath + " (" + std::strerror(errno) + ")";
