@@ -115,6 +115,11 @@ void ProblemReporter::Report(const std::string& problem) {
   last_ = problem;
 }
 
+void ProblemReporter::Forget() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  last_.clear();
+}
+
 void DiagnoseAt(DiagnosticDestination destination, std::string_view line) {
   int savedErrno = errno;
   Say(destination, EscapedControls(line));

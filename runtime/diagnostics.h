@@ -31,6 +31,8 @@ void Diagnose(std::string_view line);
 class ProblemReporter {
  public:
   void Report(const std::string& problem);
+  // The problem is over: the next one is said even when it is the same again.
+  void Forget();
 
  private:
   std::mutex mutex_;

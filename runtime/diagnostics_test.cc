@@ -61,13 +61,16 @@ TEST(DiagnosticCapture, KeepsEachLineEscapedAndTheLatestCaptureWins) {
   EXPECT_EQ(outer.Text(), "first\nlast\n");
 }
 
-TEST(ProblemReporter, SaysAProblemOnceWhileItPersists) {
+TEST(ProblemReporter, SaysAProblemOnceWhileItPersistsAndAgainWhenForgotten) {
   DiagnosticCapture capture;
   ProblemReporter reporter;
   for (const char* problem : {"gone", "gone", "gone", "back", "gone", "gone"}) {
     reporter.Report(problem);
   }
   EXPECT_EQ(capture.Text(), "gone\nback\ngone\n");
+  reporter.Forget();
+  reporter.Report("gone");
+  EXPECT_EQ(capture.Text(), "gone\nback\ngone\ngone\n");
 }
 
 TEST(DiagnosticCapture, LinesOfManyThreadsArriveWhole) {

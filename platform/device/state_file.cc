@@ -212,7 +212,7 @@ bool StateFile::Release(const DeviceState& state) {
   if (!stored && writable_) {
     stored = Write(state, std::move(text));
   } else if (!stored && !changeRefusal_.empty()) {
-    Report(changeRefusal_);
+    problems_.Report(changeRefusal_);
   }
   if (locked_) Unlock();
   return stored;
@@ -252,7 +252,7 @@ bool StateFile::Read(DeviceState& state) {
       seenRefused_ = false;
       shared_ = std::move(*content);
       sharedText_ = FormatStateFile(shared_);
-      lastProblem_.clear();
+      problems_.Forget();
     } else if (!IsStateFileText(*text)) {
       // Someone's own file at the path: it is remembered, so it is not read again on every access.
       seen_ = **found;
@@ -295,7 +295,7 @@ bool StateFile::ReplaceDamaged(const std::string& problem) {
     return Refuse(problem + "; it cannot be moved aside (" + aside.error() +
                   "), so it stays as it is");
   }
-  Report(problem + "; kept as " + *aside + ", the profile's values in its place");
+  problems_.Report(problem + "; kept as " + *aside + ", the profile's values in its place");
   return Write(profile_, FormatStateFile(profile_));
 }
 
@@ -356,14 +356,14 @@ bool StateFile::Write(const DeviceState& shared, std::string text) {
   struct stat replaced {};
   bool replacing = Host().lstat(path_.c_str(), &replaced) == 0;
   if (replacing && Host().faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
-    Report(path_ + ": cannot write the device state (" + ErrorText(errno) + ")");
+    problems_.Report(path_ + ": cannot write the device state (" + ErrorText(errno) + ")");
     return false;
   }
   Result<std::pair<int, std::string>> temporary = CreateTemporary(path_);
   int error = 0;
   if (!temporary) {
-    Report(path_ + ": cannot write the device state (a temporary file beside it: " +
-           temporary.error() + ")");
+    problems_.Report(path_ + ": cannot write the device state (a temporary file beside it: " +
+                     temporary.error() + ")");
     return false;
   }
   auto [fd, name] = *temporary;
@@ -374,7 +374,7 @@ bool StateFile::Write(const DeviceState& shared, std::string text) {
   if (error == 0 && Host().rename(name.c_str(), path_.c_str()) != 0) error = errno;
   if (error != 0) {
     Host().unlink(name.c_str());
-    Report(path_ + ": cannot write the device state (" + ErrorText(error) + ")");
+    problems_.Report(path_ + ": cannot write the device state (" + ErrorText(error) + ")");
     return false;
   }
   // What this process wrote is what it has seen: the next access reads nothing unless another
@@ -390,21 +390,16 @@ bool StateFile::Write(const DeviceState& shared, std::string text) {
   int folderFd =
       Host().open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (folderFd < 0 || Host().fsync(folderFd) != 0) {
-    Report(path_ + ": the device state may not survive a crash (" + ErrorText(errno) + ")");
+    problems_.Report(path_ + ": the device state may not survive a crash (" + ErrorText(errno) +
+                     ")");
   }
   if (folderFd >= 0) Host().close(folderFd);
   return true;
 }
 
 bool StateFile::Refuse(const std::string& problem) {
-  Report(problem + "; this process keeps its own state");
+  problems_.Report(problem + "; this process keeps its own state");
   return false;
-}
-
-void StateFile::Report(const std::string& problem) {
-  if (problem == lastProblem_) return;
-  Diagnose(problem);
-  lastProblem_ = problem;
 }
 
 }  // namespace sim

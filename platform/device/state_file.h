@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/device/device_state.h"
+#include "runtime/diagnostics.h"
 #include "runtime/result.h"
 
 namespace sim {
@@ -90,7 +91,6 @@ class StateFile {
   bool ReplaceDamaged(const std::string& problem);
   bool Write(const DeviceState& shared, std::string text);
   bool Refuse(const std::string& problem);
-  void Report(const std::string& problem);
 
   std::string path_;
   DeviceState profile_;
@@ -112,8 +112,8 @@ class StateFile {
   bool writable_ = false;
   std::string changeRefusal_;
   std::string accessText_;
-  // The last problem reported, so a persisting one is not repeated on every access.
-  std::string lastProblem_;
+  // Says each problem once while it persists, not on every access.
+  ProblemReporter problems_;
 };
 
 }  // namespace sim
