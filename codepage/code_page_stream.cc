@@ -244,7 +244,7 @@ int32_t CodePageStream::DecodeInto(std::string_view bytes, char16_t* destination
 size_t CodePageStream::WaitingUnits(const char16_t* units, size_t count) const {
   size_t ready = count;
   if (ready > 0 && decoder_ == Decoder::kUtf8 && ArabicBaseIndex(units[ready - 1]) >= 0) --ready;
-  while (ready > 0 && units[ready - 1] >= 0xD800 && units[ready - 1] <= 0xDBFF) --ready;
+  while (ready > 0 && IsHighSurrogate(units[ready - 1])) --ready;
   return count - ready;
 }
 
