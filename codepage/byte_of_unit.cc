@@ -7,15 +7,6 @@
 
 #include "codepage/table_conversion.h"
 
-namespace {
-
-int32_t BlocksInUse(const TCodePageVorel& record) {
-  return record.blockCount < TCodePageVorel::kBlocks ? static_cast<int32_t>(record.blockCount)
-                                                     : TCodePageVorel::kBlocks;
-}
-
-}  // namespace
-
 ByteOfUnit::ByteOfUnit(const TCodePageVorel& record)
     : record_(record), blockCount_(record.blockCount) {
   std::copy(std::begin(record.unicode), std::end(record.unicode), blocks_.begin());
@@ -25,7 +16,7 @@ ByteOfUnit::ByteOfUnit(const TCodePageVorel& record)
   for (uint8_t unit = 0; unit < 128; ++unit) pages_[0][unit] = unit;
   pageOf_[0] = 0;
   uint8_t pagesUsed = 2;
-  for (int32_t index = 0; index < BlocksInUse(record) * TCodePageVorel::kBlockSize; ++index) {
+  for (int32_t index = 0; index < record.BlocksInUse() * TCodePageVorel::kBlockSize; ++index) {
     char16_t unit = record.unicode[index];
     if (unit < 128) continue;  // such units stand for themselves
     uint8_t& page = pageOf_[unit >> 8];
@@ -47,7 +38,7 @@ uint8_t ByteOfUnit::ScanRecord(char16_t unit) const {
 }
 
 bool ByteOfUnit::BuiltFrom(const TCodePageVorel& record) const {
-  auto units = static_cast<size_t>(BlocksInUse(record) * TCodePageVorel::kBlockSize);
+  auto units = static_cast<size_t>(record.BlocksInUse() * TCodePageVorel::kBlockSize);
   return record.blockCount == blockCount_ &&
          std::memcmp(record.unicode, blocks_.data(), units * sizeof(uint16_t)) == 0;
 }

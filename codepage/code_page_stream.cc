@@ -53,6 +53,12 @@ size_t Replacements(const char16_t* units, int32_t count) {
   return static_cast<size_t>(std::count(units + i, units + count, kReplacement));
 }
 
+// The failure of input that would have to wait beyond `longestHeld` bytes.
+Failure HeldTooLong(size_t longestHeld) {
+  return Failure{"a text with no place to split it too long (over " + std::to_string(longestHeld) +
+                 " bytes)"};
+}
+
 // Strict decoding through the system converter: false where it would replace a sequence.
 bool SystemDecodesCleanly(uint32_t codePage, std::string_view bytes) {
   if (bytes.empty()) return true;
@@ -199,8 +205,7 @@ Result<void> CodePageStream::Take(std::string_view part, bool segmentEnds, size_
   std::string_view bytes = fromHeld ? std::string_view(held_) : part;
   size_t limit = segmentEnds ? bytes.size() : LastSplit(bytes, 0, bytes.size());
   if (limit == 0 && bytes.size() > longestHeld_) {
-    return Failure{"a text with no place to split it too long (over " +
-                   std::to_string(longestHeld_) + " bytes)"};
+    return HeldTooLong(longestHeld_);
   }
   for (size_t start = 0; start < limit;) {
     // A chunk ends at the last place to split it, or, without one, with the rest.
@@ -244,7 +249,7 @@ int32_t CodePageStream::DecodeInto(std::string_view bytes, char16_t* destination
 size_t CodePageStream::WaitingUnits(const char16_t* units, size_t count) const {
   size_t ready = count;
   if (ready > 0 && decoder_ == Decoder::kUtf8 && ArabicBaseIndex(units[ready - 1]) >= 0) --ready;
-  while (ready > 0 && units[ready - 1] >= 0xD800 && units[ready - 1] <= 0xDBFF) --ready;
+  while (ready > 0 && IsHighSurrogate(units[ready - 1])) --ready;
   return count - ready;
 }
 
@@ -269,8 +274,7 @@ Result<void> CodePageStream::ConvertChunk(std::string_view chunk, bool segmentEn
   size_t total = first + decoded;
   size_t ready = segmentEnds ? total : total - WaitingUnits(wide_.data(), total);
   if (total - ready > longestHeld_) {
-    return Failure{"a text with no place to split it too long (over " +
-                   std::to_string(longestHeld_) + " bytes)"};
+    return HeldTooLong(longestHeld_);
   }
   char16_t after = ready < total ? wide_[ready] : 0;
   char16_t before = before_;

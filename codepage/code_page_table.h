@@ -38,6 +38,10 @@ struct TCodePageVorel {
 
   // True when the record's tables may be used: a blockCount of 1 or 5.
   bool HasValidBlocks() const { return blockCount == 1 || blockCount == 5; }
+  // The blocks a lookup reads: never beyond the five a record has, whatever blockCount says.
+  int32_t BlocksInUse() const {
+    return blockCount < kBlocks ? static_cast<int32_t>(blockCount) : kBlocks;
+  }
 };
 
 // Fills a new record; false when it cannot, and the record is then removed again.

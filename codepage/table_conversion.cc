@@ -75,11 +75,7 @@ void EncodeRest(const ByteOfUnit& byteOf, const char16_t* source, int32_t from, 
 
 uint8_t TableCharToByte(const TCodePageVorel& record, char16_t unit) {
   if (unit < 128) return static_cast<uint8_t>(unit);
-  // Never beyond the five blocks a record has, whatever its blockCount says.
-  int32_t blocks = record.blockCount < TCodePageVorel::kBlocks
-                       ? static_cast<int32_t>(record.blockCount)
-                       : TCodePageVorel::kBlocks;
-  for (int32_t index = blocks * TCodePageVorel::kBlockSize - 1; index >= 0; --index) {
+  for (int32_t index = record.BlocksInUse() * TCodePageVorel::kBlockSize - 1; index >= 0; --index) {
     if (record.unicode[index] == unit) return static_cast<uint8_t>((index & 127) + 128);
   }
   return '?';

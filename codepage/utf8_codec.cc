@@ -37,6 +37,24 @@ int32_t ClampToInt32(int64_t value) {
   return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
+// Runs a vector kernel's `steps` (none when null) from in[i] while more than kStepsLeast units (or
+// bytes) are left before `limit`; the characters they leave are taken one at a time by
+// `takeOne()`, which advances i and o.
+template <class Input, class Output, class Steps, class TakeOne>
+void RunVectorSteps(Steps steps, const Input* in, int32_t limit, Output* out, int32_t& i,
+                    int64_t& o, TakeOne takeOne) {
+  int32_t stepsFrom = i;
+  while (steps != nullptr && limit - i > kStepsLeast) {
+    if (i >= stepsFrom) {
+      int32_t before = i;
+      steps(in, limit, out, i, o);
+      stepsFrom = i == before ? i + kStepsRetry : i + 1;
+      if (limit - i <= kStepsLeast) break;
+    }
+    takeOne();
+  }
+}
+
 // True when the kBlock units (or bytes) at `at` are all ASCII: an OR over a fixed count.
 template <class Unit>
 bool IsAsciiBlock(const Unit* at) {
@@ -258,18 +276,11 @@ void DecodeStretchWithSteps(const uint8_t* in, int32_t length, int32_t limit, ch
                             Utf8DecodeSteps steps, DecodeState& state) {
   int32_t i = state.i;
   int64_t out = state.out;
-  int32_t stepsFrom = i;
-  while (steps != nullptr && limit - i > kStepsLeast) {
-    if (i >= stepsFrom) {
-      int32_t before = i;
-      steps(in, limit, destination, i, out);
-      stepsFrom = i == before ? i + kStepsRetry : i + 1;
-      if (limit - i <= kStepsLeast) break;
-    }
+  RunVectorSteps(steps, in, limit, destination, i, out, [&] {
     Sequence sequence = ReadSequence(in, i, length);
     out += StoreCodePoint(sequence.codePoint, destination + out);
     i += sequence.bytes;
-  }
+  });
   state = {i, out};
   DecodeStretch<Pass::kStore>(in, length, limit, destination, state);
 }
@@ -519,18 +530,11 @@ void EncodeStretchWithSteps(const char16_t* source, int32_t length, int32_t limi
                             Utf8EncodeSteps steps, EncodeState& state) {
   int32_t i = state.i;
   int64_t position = state.position;
-  int32_t stepsFrom = i;
-  while (steps != nullptr && limit - i > kStepsLeast) {
-    if (i >= stepsFrom) {
-      int32_t before = i;
-      steps(source, limit, out, i, position);
-      stepsFrom = i == before ? i + kStepsRetry : i + 1;
-      if (limit - i <= kStepsLeast) break;
-    }
+  RunVectorSteps(steps, source, limit, out, i, position, [&] {
     Encoded encoded = StoreCharacter(source + i, length - i, out + position);
     i += encoded.units;
     position += encoded.bytes;
-  }
+  });
   state = {i, position};
   EncodeStretch(source, length, limit, out, state);
 }
